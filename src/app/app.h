@@ -1,0 +1,33 @@
+#pragma once
+// The command line and the two ways to run: a window, or headless for a fixed number of frames.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vb {
+
+struct app_options {
+    bool headless = false;
+    std::optional<uint64_t> frames;
+    std::string scene = "splash";  // splash | home | play
+    std::string mode;              // arcade | level | 100 (with --scene play)
+    std::optional<int> level;
+    std::string data_dir;
+    std::string levels_dir;
+    std::optional<uint64_t> seed;
+    std::string script;
+    std::string dump_state;
+};
+
+// Exit codes: 0 done, 1 an unusable environment (data dir, output file), 2 bad input.
+constexpr int exit_ok = 0;
+constexpr int exit_environment = 1;
+constexpr int exit_usage = 2;
+
+// Parses argv; on failure returns false with a message naming the option.
+bool parse_options(const std::vector<std::string>& args, app_options& out, std::string& error);
+int run_app(const app_options& opts);
+std::string usage_text();
+
+}  // namespace vb

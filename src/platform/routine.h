@@ -1,0 +1,94 @@
+#pragma once
+// Timed routines: C++20 coroutines that wait on the game clock between their steps.
+//
+//   vb::routine run_after_some_time() {
+//       co_await vb::wait_seconds{0.3f};   // game seconds: time scale 0 freezes the wait
+//       ...
+//       co_await vb::wait_end_of_frame{};  // after this frame has been rendered
+//       co_await vb::next_frame{};         // the routine phase of the next frame
+//   }
+//   routine_handle h = start_routine(run_after_some_time());
+//
+// Traps:
+// - A routine runs synchronously up to its first co_await when started.
+// - It stops (its frame is destroyed, locals included) when its behaviour's object is switched
+//   off or destroyed, or through stop_routine(handle). A routine may stop itself, or switch its
+//   own object off: the frame is then destroyed once it has suspended.
+// - A wait set in a frame never resumes in the routine phase of that same frame, so a
+//   wait_seconds{0} loop advances one frame per step instead of spinning; wait_end_of_frame set
+//   before the end of a frame resumes at the end of that frame.
+// - Capture nothing by reference that may die before the routine does; behaviours own the data.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace vb {
+
+enum class wait_kind : uint8_t { none, seconds, end_of_frame, next_frame };
+
+class routine {
+public:
+    struct promise_type {
+        wait_kind kind = wait_kind::none;
+        double resume_at = 0;   // game clock, for wait_kind::seconds
+        uint64_t set_frame = 0;     // frame in which the wait was set
+        uint64_t set_tick = 0;      // engine phase tick when the wait was set
+
+        routine get_return_object() {
+            return routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using handle_type = std::coroutine_handle<promise_type>;
+
+    routine() = default;
+    explicit routine(handle_type h) : h_(h) {}
+    routine(routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    routine& operator=(routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    routine(const routine&) = delete;
+    routine& operator=(const routine&) = delete;
+    ~routine() {
+        if (h_) h_.destroy();
+    }
+    handle_type release() { return std::exchange(h_, {}); }
+
+private:
+    handle_type h_{};
+};
+
+// Identifies a started routine; 0 is "no routine".
+struct routine_handle {
+    uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const routine_handle&) const = default;
+};
+
+// Awaitables. They read the clock of the engine that is running (engine::current()).
+struct wait_seconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(routine::handle_type h) const noexcept;
+    void await_resume() const noexcept {}
+};
+struct wait_end_of_frame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(routine::handle_type h) const noexcept;
+    void await_resume() const noexcept {}
+};
+struct next_frame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(routine::handle_type h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+}  // namespace vb
