@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/engine.h"
+#include "gameplay/play_state_dump.h"
 #include "platform/input_script.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
@@ -209,6 +210,7 @@ int run_app(const app_options& opts) {
     e.set_platform(std::make_unique<desktop_platform>(e));
     e.res().levels_dir = opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir;
     register_scenes(e);
+    e.add_dump_section("", write_play_state);
 
     if (!opts.mode.empty()) {
         e.prefs().set_string(keys::level, opts.mode == "arcade" ? "no" : opts.mode == "level" ? "yes" : "100_level");

@@ -191,12 +191,17 @@ void engine::enable_tree(game_object& o) {
             if (!o.active_in_hierarchy()) return;
             wake(*o.behaviours_[i]);
         }
+    } else {
+        // An object that existed before the build (a survivor switched on by the next scene)
+        // wakes with the built ones; waking twice is harmless, so no check for duplicates.
+        for (auto& b : o.behaviours_) pending_wake_.push_back(b.get());
     }
     for (size_t i = 0; i < o.children_.size(); ++i) enable_tree(*o.children_[i]);
 }
 
 void engine::disable_tree(game_object& o) {
-    if (!o.active_self_) return;  // it, and all below it, were inactive already
+    // The root may be the object whose own flag was just cleared, so only children are skipped
+    // for being off themselves (they, and all below them, were inactive already).
     if (o.physics_body_ || o.cast_body_) physics_->on_activity_changed(o);
     for (size_t i = 0; i < o.behaviours_.size(); ++i) {
         behaviour& b = *o.behaviours_[i];
@@ -206,7 +211,8 @@ void engine::disable_tree(game_object& o) {
         }
         stop_routines_of(b);
     }
-    for (size_t i = 0; i < o.children_.size(); ++i) disable_tree(*o.children_[i]);
+    for (size_t i = 0; i < o.children_.size(); ++i)
+        if (o.children_[i]->active_self_) disable_tree(*o.children_[i]);
 }
 
 void engine::destroy_now(game_object& root) {
@@ -415,7 +421,7 @@ std::string engine::dump_state() const {
     }
     w.end_object();
     for (auto& [key, write] : dump_sections_) {
-        w.key(key);
+        if (!key.empty()) w.key(key);  // an unnamed section writes its own keys
         write(w);
     }
     w.key("log").begin_array();

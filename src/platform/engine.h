@@ -159,7 +159,8 @@ public:
     bool quit_requested() const { return quit_requested_; }
     void request_quit() { quit_requested_ = true; }
 
-    // State dump: sections added by the game, written after the engine's own fields.
+    // State dump: sections added by the game, written after the engine's own fields. A section
+    // with an empty key writes its own top-level keys.
     void add_dump_section(std::string key, std::function<void(json_writer&)> write);
     std::string dump_state() const;
 

@@ -25,11 +25,13 @@ struct recorded_event {
     collider* b;
 };
 
-// Distance from a point to a convex polygon, in the polygon's frame; 0 inside.
-float point_polygon_distance(const b2PolygonShape& poly, b2Vec2 p) {
+// Distance from a point to a convex polygon, in the polygon's frame; 0 inside. `nearest` gets
+// the point of the outline nearest to p (p itself when inside).
+float point_polygon_distance(const b2PolygonShape& poly, b2Vec2 p, b2Vec2* nearest = nullptr) {
     bool inside = true;
     for (int i = 0; i < poly.m_count; ++i)
         if (b2Dot(poly.m_normals[i], p - poly.m_vertices[i]) > 0) inside = false;
+    if (nearest) *nearest = p;
     if (inside) return 0;
     float best = std::numeric_limits<float>::max();
     for (int i = 0; i < poly.m_count; ++i) {
@@ -37,10 +39,22 @@ float point_polygon_distance(const b2PolygonShape& poly, b2Vec2 p) {
         b2Vec2 ab = b - a;
         float t = b2Dot(p - a, ab) / std::max(b2Dot(ab, ab), 1e-12f);
         t = std::clamp(t, 0.f, 1.f);
-        best = std::min(best, (p - (a + t * ab)).Length());
+        b2Vec2 on_edge = a + t * ab;
+        float d = (p - on_edge).Length();
+        if (d < best) {
+            best = d;
+            if (nearest) *nearest = on_edge;
+        }
     }
     return best;
 }
+
+// How far along the other brick's face its nearest point must lie from the shared vertex to
+// count as a face of its own. A distance margin would not do: just past the seam the ball is
+// nearer that face by only offset^2 / (2 * radius), so any margin on distances leaves a band
+// around every seam (about 4.5 mm for 1e-4) where the ghost contact survives and tilts the
+// bounce by up to 4-5 degrees. Along the face the gap grows with the offset itself.
+constexpr float seam_face_margin = 1e-5f;
 
 }  // namespace
 
@@ -138,8 +152,14 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
                     return true;
                 const auto* q = static_cast<const b2PolygonShape*>(f->GetShape());
                 const b2Transform& qx = f->GetBody()->GetTransform();
-                if (point_polygon_distance(*q, b2MulT(qx, vertex)) > 2.f * b2_linearSlop) return true;
-                if (point_polygon_distance(*q, b2MulT(qx, center)) < vertex_distance - 1e-4f) {
+                const b2Vec2 local_vertex = b2MulT(qx, vertex);
+                if (point_polygon_distance(*q, local_vertex) > 2.f * b2_linearSlop) return true;
+                b2Vec2 nearest;
+                const float d = point_polygon_distance(*q, b2MulT(qx, center), &nearest);
+                // Right over the seam both bricks' nearest point is the vertex and both contacts
+                // push along the same normal: keep them, or the ball would meet neither.
+                const bool off_the_vertex = (nearest - local_vertex).LengthSquared() > seam_face_margin * seam_face_margin;
+                if (d == 0 || (off_the_vertex && d < vertex_distance)) {
                     nearer_face = true;
                     return false;
                 }

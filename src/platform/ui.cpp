@@ -181,6 +181,30 @@ game_object* ui_system::find_up(game_object* o, bool want_button) const {
     return nullptr;
 }
 
+// The scroll view a press at `o` would swipe; a slider on the way takes the drag itself.
+game_object* ui_system::find_scroll_up(game_object* o) const {
+    for (; o; o = o->parent()) {
+        ui_parts* u = o->ui_if();
+        if (!u) continue;
+        if (u->slider) return nullptr;
+        if (u->scroll) return o;
+    }
+    return nullptr;
+}
+
+void ui_system::finish_swipe(vec2 px) {
+    ui_scroll_view* view = pressed_scroll_->ui_if() ? pressed_scroll_->ui_if()->scroll.get() : nullptr;
+    screen_rect r;
+    if (!view || !rect_of(*pressed_scroll_, r)) return;
+    const float dx = px.x - down_px_.x;
+    if (std::fabs(dx) < view->swipe_fraction * r.size_px.x) return;
+    // Content follows the finger: a swipe to the left brings the next page in.
+    if (dx < 0)
+        view->next_page();
+    else
+        view->previous_page();
+}
+
 void ui_system::slider_follow(game_object& s, vec2 px) {
     screen_rect r;
     ui_slider* sl = s.ui_if() ? s.ui_if()->slider.get() : nullptr;
@@ -198,12 +222,15 @@ void ui_system::pointer_event(pointer_kind kind, vec2 px) {
             game_object* top = hits.empty() ? nullptr : hits.front();
             pressed_button_ = find_up(top, true);
             pressed_slider_ = find_up(top, false);
+            pressed_scroll_ = find_scroll_up(top);
             dragging_ = false;
+            swiping_ = false;
             down_px_ = px;
             if (pressed_slider_) slider_follow(*pressed_slider_, px);
             break;
         }
         case pointer_kind::move:
+            if (pressed_scroll_ && (px - down_px_).length() >= drag_threshold_px) swiping_ = true;
             if (pressed_slider_) {
                 if (!dragging_ && (px - down_px_).length() >= drag_threshold_px) {
                     dragging_ = true;
@@ -216,11 +243,17 @@ void ui_system::pointer_event(pointer_kind kind, vec2 px) {
         case pointer_kind::up: {
             const auto& hits = hit_test(px);
             game_object* top = hits.empty() ? nullptr : hits.front();
-            if (pressed_button_ && find_up(top, true) == pressed_button_) queue_.push_back({pending::click, pressed_button_});
+            // A release far from the press counts as a swipe even when no move came between.
+            if (pressed_scroll_ && (px - down_px_).length() >= drag_threshold_px) swiping_ = true;
+            if (swiping_) finish_swipe(px);
+            if (pressed_button_ && !swiping_ && find_up(top, true) == pressed_button_)
+                queue_.push_back({pending::click, pressed_button_});
             if (pressed_slider_ && dragging_) queue_.push_back({pending::end_drag, pressed_slider_});
             pressed_button_ = nullptr;
             pressed_slider_ = nullptr;
+            pressed_scroll_ = nullptr;
             dragging_ = false;
+            swiping_ = false;
             break;
         }
     }
@@ -274,6 +307,7 @@ void ui_system::deliver_events() {
 void ui_system::forget(const game_object& o) {
     if (pressed_button_ == &o) pressed_button_ = nullptr;
     if (pressed_slider_ == &o) pressed_slider_ = nullptr;
+    if (pressed_scroll_ == &o) pressed_scroll_ = nullptr;
     for (auto& p : queue_)
         if (p.target == &o) p.target = nullptr;
     pointer_hits_.erase(std::remove(pointer_hits_.begin(), pointer_hits_.end(), &o), pointer_hits_.end());

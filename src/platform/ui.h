@@ -10,7 +10,9 @@
 // Events: a button click is queued when the pointer is released over the same interactable
 // button it was pressed on; slider drags begin once the pointer has moved `drag_threshold_px`
 // from where it went down on a slider. Events are queued in the input phase and delivered after
-// the updates.
+// the updates. A press inside a scroll view that moves `drag_threshold_px` is a swipe: it turns
+// the page on release when it covered `swipe_fraction` of the view's width, and it is never a
+// click of a button inside the view.
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,6 +136,8 @@ private:
     void walk(game_object& o, vec2 parent_center, vec2 parent_size, float scale,
               std::vector<game_object*>* draw, vec2 point, std::vector<game_object*>* hits) const;
     game_object* find_up(game_object* o, bool want_button) const;
+    game_object* find_scroll_up(game_object* o) const;
+    void finish_swipe(vec2 px);
     void slider_follow(game_object& s, vec2 px);
 
     engine& eng_;
@@ -141,7 +145,9 @@ private:
     std::vector<pending> queue_;
     game_object* pressed_button_ = nullptr;
     game_object* pressed_slider_ = nullptr;
+    game_object* pressed_scroll_ = nullptr;
     bool dragging_ = false;
+    bool swiping_ = false;
     vec2 down_px_{};
 };
 

@@ -19,10 +19,12 @@ void add_view(engine& e) {
 
 }  // namespace
 
+void build_play_scene(engine& e);
+
 void register_scenes(engine& e) {
     e.register_scene(splash_scene_index, "splash_scene", [](engine& en) { add_view(en); });
     e.register_scene(home_scene_index, "home_scene", [](engine& en) { add_view(en); });
-    e.register_scene(play_scene_index, "main_scene", [](engine& en) { add_view(en); });
+    e.register_scene(play_scene_index, "main_scene", build_play_scene);
 }
 
 }  // namespace vb

@@ -1,0 +1,610 @@
+#include "gameplay/game_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ads/InterstitialAdv.h"
+#include "board/Game_creator.h"
+#include "bricks/brick_health_manager.h"
+#include "endgame/End_Game_manager.h"
+#include "gameplay/object_polling.h"
+#include "saved/saved_keys.h"
+#include "services/PlayGameScript.h"
+#include "shooting/ball_controller.h"
+#include "shop/shop_panel_script.h"
+#include "sound/audio_manager.h"
+#include "sound/setting_panel_script.h"
+
+namespace vb {
+
+game_manager* game_manager::instance = nullptr;
+
+namespace {
+
+constexpr float row_step = 0.55f;
+constexpr float play_plane_z = 90.f;
+constexpr float danger_margin = 1.0f;
+constexpr int booster_price_coins = 100;
+
+const char* tf(bool b) { return b ? "True" : "False"; }
+
+// Floats in log lines read like the engine's own: shortest form, "5.5", "-5.5", "0".
+std::string float_text(float v) {
+    char buf[32];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return buf;
+}
+
+ui_image* image_of(game_object* o) { return o && o->ui_if() ? o->ui_if()->image.get() : nullptr; }
+
+void fire(game_object* o, const char* trigger) {
+    if (o) o->anim().set_trigger(trigger);
+}
+
+audio_manager* sound() { return audio_manager::instance; }
+
+}  // namespace
+
+// --- small UI helpers ----------------------------------------------------------------------
+
+void set_label(game_object* label, const std::string& text) {
+    if (!label) return;
+    ui_parts& u = label->ui();
+    if (!u.text) u.make_text(text);
+    else if (u.text->text != text)
+        u.text->text = text;
+}
+
+std::string label_text(const game_object* label) {
+    if (!label || !label->ui_if() || !label->ui_if()->text) return {};
+    return label->ui_if()->text->text;
+}
+
+void show(game_object* o, bool on) {
+    if (o) o->set_active(on);
+}
+
+bool shown(const game_object* o) { return o && o->active_in_hierarchy(); }
+
+// --- lifecycle -----------------------------------------------------------------------------
+
+bool game_manager::is_brick_kind(const std::string& tag) {
+    return tag == "brick" || tag == "triangle_brick1" || tag == "triangle_brick2" || tag == "triangle_brick3" ||
+           tag == "triangle_brick4";
+}
+
+std::string game_manager::mode() const { return prefs().get_string(keys::level); }
+
+void game_manager::awake() {
+    if (!instance) instance = this;
+}
+
+void game_manager::on_destroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void game_manager::refresh_booster_button(game_object* button, int stock) {
+    if (!button) return;
+    game_object* label = button->child(0);
+    game_object* icon = label ? label->child(0) : nullptr;
+    set_label(label, stock > 0 ? "X" + std::to_string(stock) : std::to_string(booster_price_coins));
+    show(icon, stock <= 0);
+}
+
+void game_manager::start() {
+    if (auto* s = sound()) s->game_Start_sound();
+    eng().set_time_scale(1);
+    tap_to_start_game = false;
+    show(tutorial_panel, false);
+    set_ball(ball);
+    alert_show = false;
+    show(alert_image, false);
+    show(shop_panel, false);
+    show(pause_panel, false);
+    show(level_complete_panel, false);
+    show(setting_panel, false);
+    for (game_object* star : {level_complete_star1, level_complete_star2, level_complete_star3})
+        if (ui_image* img = image_of(star)) img->sprite = "unfilled";
+    num_of_extraballs = 0;
+    num_of_extraballs_to_fire = 0;
+    show(total_balls, false);
+    show(brick_score_reducerelement, false);
+
+    const std::string m = mode();
+    if (m == keys::mode_arcade) {
+        show(arcade_view, true);
+        show(level_view, false);
+        level = 1;
+        num_of_extraballs = 4;
+        show(creator, false);
+        start_routine(run_after_some_time());
+    } else if (m == keys::mode_level) {
+        show(arcade_view, false);
+        show(level_view, true);
+        level = prefs().get_int(keys::level_number);
+        start_routine(run_after_some_time());
+        show(creator, true);
+        for (const std::string& key : {star_key(level, 1), star_key(level, 2), star_key(level, 3), level_counter_key(level)})
+            if (!prefs().has_key(key)) prefs().set_string(key, "");
+        num_of_extraballs = 50;
+    } else if (m == keys::mode_hundred) {
+        show(arcade_view, true);
+        show(level_view, false);
+        set_label(step_text_arcade, "0");
+        if (arcade_view) {
+            show(arcade_view->child(2), false);
+            show(arcade_view->child(4), false);
+        }
+        level = prefs().get_int(keys::level_number);
+        start_routine(run_after_some_time());
+        show(creator, true);
+        num_of_extraballs = 100;
+    }
+
+    refresh_booster_button(brick_score_reducer_btn, prefs().get_int(keys::brick_score_reducer));
+    refresh_booster_button(extra_ball_add_btn_arcade, prefs().get_int(keys::ten_ball_add));
+    refresh_booster_button(extra_ball_add_btn_level, prefs().get_int(keys::ten_ball_add));
+    show(total_balls, true);
+    set_label(total_balls, "x" + std::to_string(num_of_extraballs));
+    log_line("10ball" + std::to_string(prefs().get_int(keys::ten_ball_add)));
+}
+
+routine game_manager::run_after_some_time() {
+    co_await wait_seconds{0.3f};
+    if (mode() == keys::mode_arcade) {
+        estimate_value = estimate_object ? -estimate_object->position().y : 0.f;
+        log_line("estimate_value-----" + float_text(estimate_value));
+        for (game_object* sp : spwanpoints) {
+            vec3 p = sp->position();
+            sp->set_position({p.x, estimate_value, p.z});
+        }
+        place_first_row();
+    }
+    // A level that could not be read offers no shot; the loader is on its way home.
+    if (Game_creator::Instance && Game_creator::Instance->load_failed) co_return;
+    tap_to_start_game = true;
+}
+
+// --- panels ---------------------------------------------------------------------------------
+
+void game_manager::pause_function() {
+    play_click();
+    game_pause = true;
+    game_play = true;
+    show(pause_panel, true);
+    eng().set_time_scale(0);
+}
+
+void game_manager::resume() {
+    play_click();
+    show(pause_panel, false);
+    game_play = false;
+    eng().set_time_scale(1);
+}
+
+void game_manager::setting() {
+    play_click();
+    show(setting_panel, true);
+    show(pause_panel, false);
+    eng().set_time_scale(0);
+}
+
+void game_manager::setting_close() {
+    play_click();
+    game_play = false;
+    eng().set_time_scale(1);
+}
+
+void game_manager::help() {
+    play_click();
+    show(setting_panel, false);
+    game_play = true;
+    eng().set_time_scale(0);
+    show(tutorial_panel, true);
+}
+
+void game_manager::help_close() {
+    play_click();
+    eng().set_time_scale(1);
+    game_play = false;
+    if (tutorial_panel) {
+        // The paged view is the tutorial panel itself or one of its children.
+        if (tutorial_panel->ui_if() && tutorial_panel->ui_if()->scroll) tutorial_panel->ui_if()->scroll->first_page();
+        for (game_object* c : tutorial_panel->children())
+            if (c->ui_if() && c->ui_if()->scroll) c->ui_if()->scroll->first_page();
+    }
+    show(tutorial_panel, false);
+}
+
+void game_manager::handle_back_key() {
+    shop_panel_script* shop = shop_panel ? shop_panel->get_behaviour<shop_panel_script>() : nullptr;
+    End_Game_manager* end = End_Game_manager::instance;
+    enum panel_id { pause, shop_p, purchase, notify, video, settings, complete, tutorial, over_level, over_arcade, revive, count };
+    game_object* panels[count] = {pause_panel,
+                                  shop_panel,
+                                  shop ? shop->purchase_panel : nullptr,
+                                  shop ? shop->notify_panel : nullptr,
+                                  shop ? shop->video_panel : nullptr,
+                                  setting_panel,
+                                  level_complete_panel,
+                                  tutorial_panel,
+                                  end ? end->game_over_panel_level : nullptr,
+                                  end ? end->game_over_panel_arcade : nullptr,
+                                  end ? end->revive_panel : nullptr};
+    unsigned open = 0;
+    for (int i = 0; i < count; ++i)
+        if (shown(panels[i])) open |= 1u << i;
+    auto only = [&](std::initializer_list<panel_id> ids) {
+        unsigned want = 0;
+        for (panel_id id : ids) want |= 1u << id;
+        return open == want;
+    };
+    auto go_home = [&] {
+        play_click();
+        eng().load_scene(1);
+    };
+    if (open == 0) {
+        pause_function();
+    } else if (only({pause})) {
+        resume();
+    } else if (only({shop_p})) {
+        if (shop) shop->shop_panel_close();
+    } else if (only({shop_p, purchase})) {
+        shop->close(shop->purchase_panel);
+    } else if (only({shop_p, notify})) {
+        shop->close(shop->notify_panel);
+    } else if (only({shop_p, video})) {
+        shop->close(shop->video_panel);
+    } else if (only({settings})) {
+        if (auto* sp = setting_panel->get_behaviour<setting_panel_script>()) sp->close();
+        setting_close();
+    } else if (only({complete}) || only({over_level}) || only({over_arcade})) {
+        go_home();
+    } else if (only({tutorial})) {
+        help_close();
+    } else if (only({revive}) && end && shown(end->close_button)) {
+        end->close();
+    }
+}
+
+// --- per frame ------------------------------------------------------------------------------
+
+void game_manager::update() {
+    set_label(demo, tf(balls_fall_down_activate));
+    set_label(score_text, std::to_string(level_score_counter));
+    set_label(brick_text, "x" + std::to_string(total_brick));
+    const std::string coins = std::to_string(prefs().get_int(keys::coin));
+    set_label(star_counter_arcade, coins);
+    set_label(star_counter_level, coins);
+    if (eng().input().back) handle_back_key();
+    if (mode() != keys::mode_hundred) {
+        set_label(step_text_arcade, std::to_string(level - 1));
+        set_label(step_text_level, std::to_string(level));
+    } else {
+        set_label(step_text_arcade, std::to_string(level_score_counter));
+    }
+    set_label(game_over_panel_level_text, "level " + std::to_string(level));
+    set_label(game_complete_panel_level_text, "level " + std::to_string(level));
+    const int best = prefs().get_int(keys::level_best_score);
+    set_label(best_step_text, std::to_string(best != 0 ? best : level - 1));
+
+    if (ball_controller* bc = ball_controller::Instance) {
+        switch (bc->current_ball_state) {
+            case ball_state::aim:
+                show(fall_down_btn, false);
+                show(brick_score_reducer_btn, true);
+                show(slider, true);
+                break;
+            case ball_state::fire:
+            case ball_state::wait:
+                show(fall_down_btn, true);
+                show(brick_score_reducer_btn, false);
+                show(slider, false);
+                for (game_object* b : {extra_ball_add_btn_level, extra_ball_add_btn_arcade})
+                    if (b && b->ui_if() && b->ui_if()->button) b->ui_if()->button->interactable = false;
+                break;
+            default: break;
+        }
+    }
+}
+
+// --- turn cycle -----------------------------------------------------------------------------
+
+void game_manager::advance_board() {
+    game_over_reported_this_advance_ = false;
+    const std::vector<game_object*> board = bricks_in_scene;
+    for (game_object* o : board) brick_movement(o);
+    if (mode() == keys::mode_arcade) place_bricks();
+}
+
+void game_manager::brick_movement(game_object* temp) {
+    if (!temp) return;
+    vec3 p = temp->position();
+    temp->set_position({p.x, p.y - row_step, play_plane_z});
+    const float y = temp->position().y;
+    const bool brick = is_brick_kind(temp->tag);
+    if (Game_over_border && y < Game_over_border->position().y && temp->active_in_hierarchy()) {
+        if (brick) {
+            // Several bricks crossing in one advance are one loss, paid once.
+            if (!game_over_reported_this_advance_) {
+                game_over_reported_this_advance_ = true;
+                if (auto* end = Game_over_border->get_behaviour<End_Game_manager>()) end->game_over_();
+            }
+        } else {
+            bricks_in_scene.erase(std::remove(bricks_in_scene.begin(), bricks_in_scene.end(), temp),
+                                  bricks_in_scene.end());
+            temp->set_active(false);
+        }
+    }
+    if (brick && temp->active_in_hierarchy() && estimate_object &&
+        y < estimate_object->position().y + danger_margin) {
+        if (auto* s = sound()) s->alert();
+        alert_show = true;
+    }
+}
+
+game_object* game_manager::place_from_pool(const char* tag, size_t spawn_index, bool brick_kind) {
+    if (!object_pool || spawn_index >= spwanpoints.size()) return nullptr;
+    game_object* o = object_pool->get_pooled_object(tag);
+    if (!o) return nullptr;
+    bricks_in_scene.push_back(o);
+    o->set_position(spwanpoints[spawn_index]->position());
+    if (brick_kind && o->child(0)) o->child(0)->set_local_scale({1, 1, 1});
+    // A special brick broken earlier comes back from the pool as an ordinary one; otherwise a
+    // reused brick would show the special colour beside the newest special brick.
+    if (brick_kind)
+        if (auto* h = o->get_behaviour<brick_health_manager>()) h->special_brick = false;
+    o->set_rotation_deg(0);
+    o->set_active(true);
+    if (brick_kind)
+        if (auto* h = o->get_behaviour<brick_health_manager>()) h->color_change();
+    return o;
+}
+
+void game_manager::place_first_row() {
+    random_gen& rnd = eng().random();
+    const int p = rnd.range(0, 14);
+    game_object* pick = object_pool && static_cast<size_t>(p) < spwanpoints.size()
+                            ? object_pool->get_pooled_object("Extra_ball_powerups")
+                            : nullptr;
+    if (pick) {
+        bricks_in_scene.push_back(pick);
+        pick->set_position(spwanpoints[static_cast<size_t>(p)]->position());
+        pick->set_rotation_deg(0);
+        pick->set_active(true);
+    }
+    static const char* triangles[] = {nullptr, "triangle_brick1", "triangle_brick2", "triangle_brick3",
+                                      "triangle_brick4"};
+    for (size_t i = 0; i < spwanpoints.size(); ++i) {
+        const int c = rnd.range(0, 5);
+        if (static_cast<int>(i) == p) continue;
+        const char* tag = nullptr;
+        if (c == 1) {
+            const int k = rnd.range(0, 5);
+            tag = triangles[k];
+        } else if (c == 3) {
+            tag = "brick";
+        }
+        if (!tag || !object_pool) continue;
+        // The first row is placed before the bricks first start, which sets their colour.
+        if (game_object* o = object_pool->get_pooled_object(tag)) {
+            bricks_in_scene.push_back(o);
+            o->set_position(spwanpoints[i]->position());
+            o->set_rotation_deg(0);
+            o->set_active(true);
+        }
+    }
+}
+
+void game_manager::place_bricks() {
+    ++level;
+    fire(step_text_arcade, "is_play");
+    random_gen& rnd = eng().random();
+    const int p = rnd.range(0, 14);
+    place_from_pool("Extra_ball_powerups", static_cast<size_t>(p), false);
+    for (size_t i = 0; i < spwanpoints.size(); ++i) {
+        const int e = rnd.range(0, 50);
+        if (static_cast<int>(i) == p) continue;
+        // A thresholded value gives a brick below its level, else k = 1 brick, 2 pick-up, 0 nothing.
+        auto gated = [&](int threshold, const char* pickup) -> const char* {
+            if (level < threshold) return "brick";
+            const int k = rnd.range(0, 3);
+            return k == 1 ? "brick" : k == 2 ? pickup : nullptr;
+        };
+        const char* tag = nullptr;
+        bool special = false;
+        switch (e) {
+            case 1: case 5: case 7: case 10: case 12: case 19: case 21: case 27: case 29: case 31: case 33:
+            case 35: case 37: case 39: case 43: case 46: case 49: tag = "brick"; break;
+            case 3: tag = "triangle_brick1"; break;
+            case 9: tag = "triangle_brick2"; break;
+            case 17: tag = "triangle_brick3"; break;
+            case 23: tag = "triangle_brick4"; break;
+            case 25: tag = "brick"; special = true; break;
+            case 18: tag = gated(15, "Chance"); break;
+            case 28: tag = gated(20, "column_destroyer"); break;
+            case 30: tag = gated(8, "powerball"); break;
+            case 34: tag = gated(18, "row_destroyer"); break;
+            case 41: tag = gated(25, "brick_score_reducer"); break;
+            case 42: tag = gated(28, "row_column_destroyer"); break;
+            case 45: tag = gated(30, "double_ball"); break;
+            default: break;
+        }
+        if (!tag) continue;
+        const bool brick = is_brick_kind(tag);
+        game_object* placed = place_from_pool(tag, i, brick);
+        if (!special || !placed) continue;
+        // At most one special brick, the newest, stands on the board.
+        for (game_object* o : bricks_in_scene) {
+            if (o->tag != "brick") continue;
+            auto* h = o->get_behaviour<brick_health_manager>();
+            if (h && h->special_brick) {
+                h->special_brick = false;
+                h->color_change();
+            }
+        }
+        if (auto* h = placed->get_behaviour<brick_health_manager>()) {
+            h->special_brick = true;
+            h->brick_health = level + 25;
+            h->color_change();
+        }
+    }
+    fire(step_text_arcade, "not_play");
+}
+
+void game_manager::update_slider() {
+    total_brick = static_cast<int>(
+        std::count_if(bricks_in_scene.begin(), bricks_in_scene.end(), [](game_object* o) { return is_brick_kind(o->tag); }));
+}
+
+void game_manager::next() {
+    play_click();
+    show_interstitial();
+    start_routine(late_next());
+}
+
+void game_manager::Restart() {
+    play_click();
+    show_interstitial();
+    eng().set_time_scale(1);
+    start_routine(late_restart());
+}
+
+routine game_manager::late_next() {
+    co_await wait_seconds{0.1f};
+    if (level == 50) {
+        eng().load_scene(1);
+    } else {
+        prefs().set_int(keys::level_number, level + 1);
+        eng().load_scene(2);
+    }
+}
+
+routine game_manager::late_restart() {
+    co_await wait_seconds{0.1f};
+    eng().load_scene(2);
+}
+
+void game_manager::show_interstitial() {
+    Advertisment* ads = Advertisment::inst;
+    if (ads && ads->interstitial._isLoaded() && ads->interstitial.interstitial_flag) ads->interstitial._show();
+}
+
+// --- completion and stars -------------------------------------------------------------------
+
+bool game_manager::game_over() const {
+    return std::none_of(bricks_in_scene.begin(), bricks_in_scene.end(),
+                        [](game_object* o) { return is_brick_kind(o->tag); });
+}
+
+void game_manager::check_game_complete() {
+    if (!game_over()) return;
+    game_play = true;
+    if (auto* s = sound()) s->game_complete();
+    pref_store& store = prefs();
+    auto earn = [&](int n, game_object* star_image) {
+        const std::string key = star_key(level, n);
+        if (store.get_string(key).empty()) store.set_int(keys::total_stars, store.get_int(keys::total_stars) + 1);
+        store.set_string(key, keys::star_filled);
+        if (ui_image* img = image_of(star_image)) img->sprite = "filled";
+    };
+    earn(1, level_complete_star1);
+    if (level_complete_star1) level_complete_star1->anim().set_bool("is_play", true);
+    if (level_score_counter >= star2_counter) earn(2, level_complete_star2);
+    if (store.get_string(star_key(level, 2)) == keys::star_filled && level_complete_star2)
+        level_complete_star2->anim().set_bool("is_play", true);
+    if (level_score_counter >= star3_counter) earn(3, level_complete_star3);
+    if (store.get_string(star_key(level, 3)) == keys::star_filled && level_complete_star3)
+        level_complete_star3->anim().set_bool("is_play", true);
+    log_line("star2........." + store.get_string(star_key(level, 2)) + "............." +
+             tf(level_complete_star2 && level_complete_star2->anim().get_bool("is_play")));
+    store.set_string(level_counter_key(level), keys::level_clear);
+    store.set_int(keys::coin_slider, store.get_int(keys::coin_slider) + level_score_counter);
+    Achievement_Reward();
+    start_routine(after_call_one_sec(level_complete_panel, true));
+    log_line("Total_Stars................................................>>>>>>>>>>" +
+             std::to_string(store.get_int(keys::total_stars)));
+}
+
+void game_manager::Achievement_Reward() {
+    struct row {
+        int above;
+        std::string_view key;
+        std::string_view id;
+    };
+    static constexpr row rows[] = {
+        {10, keys::achievements[0], game_service_ids::achievement_10_stars},
+        {50, keys::achievements[1], game_service_ids::achievement_50_stars},
+        {75, keys::achievements[2], game_service_ids::achievement_75_stars},
+        {100, keys::achievements[3], game_service_ids::achievement_100_stars},
+        {150, keys::achievements[4], game_service_ids::achievement_150_stars},
+    };
+    const int stars = prefs().get_int(keys::total_stars);
+    for (const row& r : rows) {
+        if (stars > r.above && prefs().get_int(r.key) == 0) {
+            if (PlayGameScript::instance) PlayGameScript::instance->UnlockAchievement(r.id);
+            prefs().set_int(r.key, 1);
+            return;
+        }
+    }
+}
+
+void game_manager::increase_star_score() {
+    prefs().set_int(keys::coin, prefs().get_int(keys::coin) + 1);
+    fire(star_counter_arcade, "is_play");
+    fire(star_counter_level, "is_play");
+    fire(star_counter_arcade, "not_play");
+    fire(star_counter_level, "not_play");
+}
+
+routine game_manager::after_call_one_sec(game_object* panel, bool status) {
+    co_await wait_seconds{0.5f};
+    show(panel, status);
+}
+
+// --- skins and the touch test ---------------------------------------------------------------
+
+void game_manager::set_ball(game_object* target) {
+    if (!target) return;
+    const int s = prefs().get_int(keys::ball_manager);
+    if (s < 1 || s > 10) return;
+    sprite_renderer& sr = target->sprite();
+    if (s >= 3 && s <= 5 && static_cast<size_t>(s - 3) < colors.size())
+        sr.tint = colors[static_cast<size_t>(s - 3)];
+    else if (s == 1)
+        sr.tint = color{1, 1, 1, 1};
+    if (static_cast<size_t>(s - 1) < ball_list.size()) sr.sprite = ball_list[static_cast<size_t>(s - 1)];
+}
+
+bool game_manager::any_panel_open_for_touch() const {
+    shop_panel_script* shop = shop_panel ? shop_panel->get_behaviour<shop_panel_script>() : nullptr;
+    End_Game_manager* end = End_Game_manager::instance;
+    for (game_object* p : {pause_panel, shop_panel, shop ? shop->notify_panel : nullptr, shop ? shop->video_panel : nullptr,
+                           setting_panel, level_complete_panel, tutorial_panel,
+                           end ? end->game_over_panel_level : nullptr, end ? end->game_over_panel_arcade : nullptr,
+                           end ? end->revive_panel : nullptr})
+        if (shown(p)) return true;
+    return false;
+}
+
+bool game_manager::Check_ui() {
+    // The element under the pointer now, by the hit finder's own rule (the last one it reports);
+    // none when nothing is hit, so an old touch on the HUD never blocks a shot on the board.
+    const auto& hits = eng().ui().hits_under_pointer();
+    graphicsRaycasterResult = hits.empty() ? nullptr : hits.back();
+    if (!graphicsRaycasterResult || any_panel_open_for_touch()) return false;
+    const game_object& e = *graphicsRaycasterResult;
+    static const char* hud_names[] = {"BottomImage", "BottomBorder", "TopBorder", "pause", "brick_score_reducer",
+                                      "ball_fall_down_btn"};
+    bool hud = e.tag == "bottom";
+    for (const char* n : hud_names) hud = hud || e.name == n;
+    if (!hud) return false;
+    log_line("UI object Hit : " + e.name);
+    return true;
+}
+
+}  // namespace vb

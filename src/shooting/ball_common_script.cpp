@@ -1,0 +1,100 @@
+#include "shooting/ball_common_script.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bricks/brick_health_manager.h"
+#include "gameplay/game_manager.h"
+#include "saved/saved_keys.h"
+#include "sound/audio_manager.h"
+
+namespace vb {
+
+namespace {
+
+constexpr int reducer_damage = 5;
+
+const char* tf(bool b) { return b ? "True" : "False"; }
+
+void touch_powerup_sound() {
+    if (audio_manager::instance) audio_manager::instance->touch_powerup();
+}
+
+void erase_from(std::vector<game_object*>& list, const game_object* o) {
+    list.erase(std::remove(list.begin(), list.end(), o), list.end());
+}
+
+bool is_triangle(const std::string& tag) {
+    return tag == "triangle_brick1" || tag == "triangle_brick2" || tag == "triangle_brick3" || tag == "triangle_brick4";
+}
+
+}  // namespace
+
+void ball_common_script::on_collision_enter(game_object& other) { contact_begin(other); }
+void ball_common_script::on_trigger_enter(game_object& other) { contact_begin(other); }
+
+void ball_common_script::contact_begin(game_object& other) {
+    game_manager* gm = game_manager::instance;
+    if (!gm || gm->balls_fall_down_activate) return;
+    const std::string& tag = other.tag;
+
+    if (game_manager::is_brick_kind(tag)) {
+        // Only the sound: the brick is damaged when the contact ends.
+        log_line("Collision with brick detected");
+        if (audio_manager::instance) audio_manager::instance->ball_touch_brick();
+    } else if (tag == "Star") {
+        log_line("Collision with Star detected");
+        touch_powerup_sound();
+        erase_from(gm->bricks_in_scene, &other);
+        other.set_active(false);
+        gm->increase_star_score();
+    } else if (tag == "brick_score_reducer") {
+        log_line("Collision with brick_score_reducer detected");
+        touch_powerup_sound();
+        // A copy: bricks that break leave the live list, and every brick on the board when the
+        // pick-up was taken is hit exactly once.
+        const std::vector<game_object*> board = gm->bricks_in_scene;
+        for (game_object* o : board) {
+            if (!o || !game_manager::is_brick_kind(o->tag)) continue;
+            if (auto* h = o->get_behaviour<brick_health_manager>()) h->take_damage(reducer_damage, &object());
+        }
+        erase_from(gm->bricks_in_scene, &other);
+        if (gm->mode() == keys::mode_level) gm->check_game_complete();
+        other.set_active(false);
+    } else if (tag == "Chance") {
+        log_line("Collision with Chance detected");
+        touch_powerup_sound();
+        log_line("call");
+        erase_from(gm->bricks_in_scene, &other);
+        if (!gm->power_balls_activate && !double_activate && !gm->chance_balls_activate) {
+            for (game_object* b : gm->balls_in_scene)
+                if (auto* marks = b ? b->get_behaviour<ball_common_script>() : nullptr) marks->extra_ball_chance = 2.f;
+            gm->chance_balls_activate = true;
+            log_line(std::string("CHANCE BAll Activated : ") + tf(gm->chance_balls_activate));
+        }
+        other.set_active(false);
+    }
+}
+
+void ball_common_script::on_collision_exit(game_object& other) {
+    log_line("exit....." + other.tag);
+    game_manager* gm = game_manager::instance;
+    if (!gm || gm->balls_fall_down_activate) return;
+    // A brick at or below the bottom line is already lost; balls no longer wear it down.
+    if (gm->Game_over_border && !(other.position().y > gm->Game_over_border->position().y)) return;
+
+    game_object* target = nullptr;
+    if (other.tag == "brick") {
+        target = &other;
+    } else if (is_triangle(other.tag)) {
+        // The diagonal face is a child collider; the health lives on the brick itself.
+        target = other.name == "cross_collider" && other.parent() ? other.parent() : &other;
+    }
+    auto* h = target ? target->get_behaviour<brick_health_manager>() : nullptr;
+    if (!h) return;
+    const int damage = gm->power_balls_activate ? h->brick_health : 1;
+    h->take_damage(damage, &object());
+}
+
+}  // namespace vb

@@ -1,0 +1,196 @@
+// The built game, run as a player's shell would run it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct run_result {
+    int exit_code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+run_result run_game(const std::vector<std::string>& args) {
+    std::string cmd = quoted(VB_BINARY);
+    for (const auto& a : args) {
+        // Appended in two steps: g++ 12 warns (-Wrestrict, wrongly) on " " + std::string here.
+        cmd += ' ';
+        cmd += quoted(a);
+    }
+    cmd += " 2>&1";
+    run_result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class cli_test : public ::testing::Test {
+protected:
+    std::string root;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/vb_cli_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        root = made;
+        fs::create_directory(data_dir());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string data_dir() const { return root + "/data"; }
+    std::string path(const std::string& name) const { return root + "/" + name; }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+    std::vector<std::string> headless(uint64_t frames, std::vector<std::string> more = {}) const {
+        std::vector<std::string> a = {"--headless", "--frames", std::to_string(frames), "--data-dir", data_dir()};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+};
+
+TEST_F(cli_test, bad_options_exit_2_naming_the_option) {
+    struct row {
+        std::vector<std::string> args;
+        const char* named;
+    };
+    const row rows[] = {
+        {{"--headless", "--frames", "1", "--fullscreen"}, "'--fullscreen'"},
+        {{"--frames"}, "'--frames'"},
+        {{"--headless", "--frames", "ten"}, "'--frames'"},
+        {{"--headless", "--frames", "-1"}, "'--frames'"},
+        {{"--headless"}, "'--headless'"},
+        {{"--headless", "--frames", "1", "--scene", "shop"}, "'--scene'"},
+        {{"--headless", "--frames", "1", "--scene", "play", "--mode", "endless"}, "'--mode'"},
+        {{"--headless", "--frames", "1", "--scene", "play", "--mode", "level", "--level", "0"}, "'--level'"},
+        {{"--headless", "--frames", "1", "--mode", "level"}, "'--mode'"},
+        {{"--headless", "--frames", "1", "--seed", "x"}, "'--seed'"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.named);
+        const run_result res = run_game(r.args);
+        EXPECT_EQ(res.exit_code, 2) << res.output;
+        EXPECT_NE(res.output.find(r.named), std::string::npos) << res.output;
+    }
+}
+
+TEST_F(cli_test, a_malformed_script_exits_2_naming_the_line_before_anything_runs) {
+    const std::string script = write("bad.script", "# tap\n1 down_px 10 10\n2 up_px 10\n");
+    const std::string dump = path("dump.json");
+    const run_result res = run_game(headless(5, {"--script", script, "--dump-state", dump}));
+    EXPECT_EQ(res.exit_code, 2) << res.output;
+    EXPECT_NE(res.output.find("line 3"), std::string::npos) << res.output;
+    EXPECT_FALSE(fs::exists(dump));
+}
+
+TEST_F(cli_test, an_unusable_place_to_keep_files_exits_1) {
+    write("plain_file", "not a directory");
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const row rows[] = {
+        {"missing data dir", {"--headless", "--frames", "1", "--data-dir", path("nowhere")}},
+        {"data dir is a file", {"--headless", "--frames", "1", "--data-dir", path("plain_file")}},
+        {"dump in a missing dir", headless(1, {"--dump-state", path("nowhere/dump.json")})},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const run_result res = run_game(r.args);
+        EXPECT_EQ(res.exit_code, 1) << res.output;
+    }
+}
+
+TEST_F(cli_test, the_state_dump_holds_the_run_and_repeats_byte_for_byte) {
+    const std::string script = write("taps.script",
+                                     "# two taps and a click on nothing\n"
+                                     "3 down_px 100 200\n"
+                                     "4 move 1 1\n"
+                                     "5 up 1 1\n"
+                                     "8 click no_such_button\n");
+    const std::string dump = path("dump.json");
+    const auto args = headless(12, {"--seed", "7", "--script", script, "--dump-state", dump});
+
+    std::vector<std::string> dumps;
+    for (int run = 0; run < 2; ++run) {
+        // Same arguments, same (fresh) data dir each time.
+        fs::remove_all(data_dir());
+        fs::create_directory(data_dir());
+        const run_result res = run_game(args);
+        ASSERT_EQ(res.exit_code, 0) << res.output;
+        dumps.push_back(read_file(dump));
+    }
+    const std::string& d = dumps[0];
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d.front(), '{');
+    for (const char* part : {"\"scene\":\"splash_scene\"", "\"frame\":12", "\"time_scale\":1", "\"prefs\":{",
+                             "\"log\":[", "script line 5: no active UI element 'no_such_button'"})
+        EXPECT_NE(d.find(part), std::string::npos) << part << "\n" << d;
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+TEST_F(cli_test, play_options_hand_the_mode_and_level_to_the_play_scene) {
+    struct row {
+        std::vector<std::string> mode;
+        const char* level;
+        const char* level_number;  // nullptr: not written
+    };
+    const row rows[] = {
+        {{"--mode", "level", "--level", "3"}, "\"level\":{\"kind\":\"string\",\"value\":\"yes\"}",
+         "\"level_number\":{\"kind\":\"int\",\"value\":3}"},
+        {{"--mode", "arcade"}, "\"level\":{\"kind\":\"string\",\"value\":\"no\"}", nullptr},
+        {{"--mode", "100", "--level", "55"}, "\"level\":{\"kind\":\"string\",\"value\":\"100_level\"}",
+         "\"level_number\":{\"kind\":\"int\",\"value\":55}"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.level);
+        fs::remove_all(data_dir());
+        fs::create_directory(data_dir());
+        const std::string dump = path("play.json");
+        std::vector<std::string> more = {"--scene", "play"};
+        more.insert(more.end(), r.mode.begin(), r.mode.end());
+        more.insert(more.end(), {"--dump-state", dump});
+        const run_result res = run_game(headless(2, more));
+        ASSERT_EQ(res.exit_code, 0) << res.output;
+        const std::string d = read_file(dump);
+        EXPECT_NE(d.find("\"scene\":\"main_scene\""), std::string::npos) << d;
+        EXPECT_NE(d.find(r.level), std::string::npos) << d;
+        if (r.level_number) {
+            EXPECT_NE(d.find(r.level_number), std::string::npos) << d;
+        }
+    }
+}
+
+}  // namespace
