@@ -86,7 +86,7 @@ public:
                 continue;
             ++n;
             const vec2 nv = tw::ball_velocity(static_cast<int>(i) + n);
-            if (lost) b->SetTransform({tw::ball_start(static_cast<int>(i), static_cast<int>(balls_.size())).x, 1.f}, 0.f);
+            if (lost) b->SetTransform({0.f, 1.f}, 0.f);
             b->SetLinearVelocity({nv.x, nv.y});
         }
         return n;

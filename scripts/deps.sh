@@ -1,6 +1,6 @@
 # Shared by scripts/run and scripts/test: installs the Debian packages the build needs.
 # As root it runs apt-get; otherwise it prints the one line to run and stops.
-vb_packages=(cmake g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
+vb_packages=(cmake g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libbox2d-dev
              libsqlite3-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
              fonts-dejavu-core xvfb xauth)
 

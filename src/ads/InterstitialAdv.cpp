@@ -20,8 +20,8 @@ void Advertisment::on_destroy() {
 }
 
 Advertisment& Advertisment::ensure(engine& e) {
-    if (!inst) e.create("Advertisment").add_behaviour<Advertisment>();
-    return *inst;
+    if (inst) return *inst;
+    return *e.create("Advertisment").add_behaviour<Advertisment>();
 }
 
 }  // namespace vb

@@ -63,9 +63,10 @@ engine::~engine() {
         if (!o->parent_) roots.push_back(o.get());
     for (auto* r : roots) destroy_now(*r);
     objects_.clear();
-    for (auto& s : routines_)
+    std::vector<routine_slot> left;
+    left.swap(routines_);
+    for (auto& s : left)
         if (s.h) s.h.destroy();
-    routines_.clear();
     physics_.reset();
     if (g_current == this) g_current = previous_current_;
 }
@@ -229,6 +230,7 @@ void engine::destroy_now(game_object& root) {
                 }
         }
     }
+    sweep_pending_ = true;
     for (auto* o : sub) {
         o->destroy_requested_ = true;
         for (auto& b : o->behaviours_) {
@@ -311,9 +313,10 @@ void engine::resume_slot(size_t index) {
     routine_slot& s = routines_[index];
     s.running = false;
     if (h.done() || s.kill) {
-        h.destroy();
+        // Clear the slot first: the frame's destructors may start routines and move the list.
         s.h = {};
         s.kill = false;
+        h.destroy();
     }
 }
 
@@ -438,7 +441,7 @@ void engine::frame(float unscaled_dt_seconds) {
     g_current = this;
     ++time_.frame_count;
 
-    // 1. Input, UI hit list, UI events queued.
+    // 1. Work handed over from other threads; input, UI hit list, UI events queued.
     phase_input();
     // 2. Game time advances; fixed physics steps, each followed by its event dispatch.
     time_.unscaled_delta_time = std::clamp(unscaled_dt_seconds, 0.f, time_state::max_delta_seconds);
@@ -463,7 +466,18 @@ void engine::frame(float unscaled_dt_seconds) {
     g_current = saved;
 }
 
+void engine::post_to_main(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    posted_.push_back(std::move(fn));
+}
+
 void engine::phase_input() {
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex_);
+        posted_running_.swap(posted_);
+    }
+    for (auto& fn : posted_running_) fn();
+    posted_running_.clear();
     input_.pointer_down = false;
     input_.pointer_up = false;
     input_.back = false;
@@ -565,10 +579,8 @@ void engine::phase_sweep() {
         q.swap(destroy_queue_);
         for (auto* o : q) destroy_now(*o);
     }
-    bool any = false;
-    for (auto& o : objects_)
-        if (o->destroy_requested_) any = true;
-    if (!any) return;
+    if (!sweep_pending_) return;
+    sweep_pending_ = false;
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroy_requested_; }),
                    objects_.end());
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());

@@ -2,8 +2,8 @@
 // The engine: owns the scene objects and every service, and runs one frame per call of frame().
 //
 // Frame order (engine::frame is the one place it is written down):
-//  1. Input: queued events become this frame's pointer and back-key state; the UI hit list under
-//     the pointer is computed; UI events are queued.
+//  1. Input: work posted from other threads runs; queued events become this frame's pointer and
+//     back-key state; the UI hit list under the pointer is computed; UI events are queued.
 //  2. Fixed steps: game time advances by frame time x time scale; physics steps at 1/120 s as
 //     often as the accumulated game time allows, each step followed by its event dispatch.
 //  3. start for behaviours that have not started, then update of every active behaviour, in
@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,7 +102,7 @@ public:
     template <class T>
     T* find_behaviour() const {
         for (auto* b : behaviours_)
-            if (b && b->object().active_in_hierarchy())
+            if (b && !b->object().destroyed() && b->object().active_in_hierarchy())
                 if (auto* t = dynamic_cast<T*>(b)) return t;
         return nullptr;
     }
@@ -128,6 +129,9 @@ public:
     // --- Frame -----------------------------------------------------------------------------
     void frame(float unscaled_dt_seconds);
     void push_input(input_event ev) { input_queue_.push_back(ev); }
+    // Hands work from another thread (SDK callbacks, web requests) to the main thread: it runs
+    // at the start of the next frame's input phase, in the order posted. Thread-safe.
+    void post_to_main(std::function<void()> fn);
     std::function<void()> render_hook;  // phase 7, when not headless
 
     // --- Services --------------------------------------------------------------------------
@@ -222,6 +226,8 @@ private:
     time_state time_;
     input_state input_;
     std::vector<input_event> input_queue_;
+    std::mutex posted_mutex_;
+    std::vector<std::function<void()>> posted_, posted_running_;
     std::vector<std::unique_ptr<game_object>> objects_;  // creation order
     std::vector<behaviour*> behaviours_;                 // creation order; null once destroyed
     std::vector<behaviour*> pending_wake_;
@@ -251,6 +257,7 @@ private:
     std::unique_ptr<app_platform> platform_;
     std::vector<std::pair<std::string, std::function<void(json_writer&)>>> dump_sections_;
     bool quit_requested_ = false;
+    bool sweep_pending_ = false;  // destroyed objects wait in objects_ for the sweep
     engine* previous_current_ = nullptr;
 };
 

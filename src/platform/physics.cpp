@@ -158,7 +158,8 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
                 const float d = point_polygon_distance(*q, b2MulT(qx, center), &nearest);
                 // Right over the seam both bricks' nearest point is the vertex and both contacts
                 // push along the same normal: keep them, or the ball would meet neither.
-                const bool off_the_vertex = (nearest - local_vertex).LengthSquared() > seam_face_margin * seam_face_margin;
+                const bool off_the_vertex =
+                    (nearest - local_vertex).LengthSquared() > seam_face_margin * seam_face_margin;
                 if (d == 0 || (off_the_vertex && d < vertex_distance)) {
                     nearer_face = true;
                     return false;

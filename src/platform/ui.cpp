@@ -260,8 +260,17 @@ void ui_system::pointer_event(pointer_kind kind, vec2 px) {
 }
 
 void ui_system::refresh_hits(vec2 px) {
-    const auto& h = hit_test(px);
-    pointer_hits_.assign(h.begin(), h.end());
+    pointer_px_ = px;
+    pointer_hits_stale_ = true;
+}
+
+const std::vector<game_object*>& ui_system::hits_under_pointer() {
+    if (pointer_hits_stale_) {
+        const auto& h = hit_test(pointer_px_);
+        pointer_hits_.assign(h.begin(), h.end());
+        pointer_hits_stale_ = false;
+    }
+    return pointer_hits_;
 }
 
 void ui_system::scripted_slider(game_object& s, float value) {

@@ -111,8 +111,9 @@ public:
 
     // Every active raycast-target element under a screen point, topmost first. Reused list.
     const std::vector<game_object*>& hit_test(vec2 px);
-    // The elements under the pointer, computed in this frame's input phase.
-    const std::vector<game_object*>& hits_under_pointer() const { return pointer_hits_; }
+    // The elements under this frame's pointer position. Computed at the first ask in a frame
+    // (most frames nobody asks), so it sees the UI as it stands at that moment.
+    const std::vector<game_object*>& hits_under_pointer();
     // Screen rectangle of a UI element (false when it is not under an active canvas).
     bool rect_of(const game_object& o, screen_rect& out) const;
     // Draw order: every active UI element of every canvas, back to front.
@@ -142,6 +143,8 @@ private:
 
     engine& eng_;
     std::vector<game_object*> pointer_hits_, scratch_, roots_;
+    vec2 pointer_px_{};
+    bool pointer_hits_stale_ = true;
     std::vector<pending> queue_;
     game_object* pressed_button_ = nullptr;
     game_object* pressed_slider_ = nullptr;

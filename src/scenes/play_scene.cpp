@@ -8,6 +8,7 @@
 #include "gameplay/object_polling.h"
 #include "platform/engine.h"
 #include "scenes/play_templates.h"
+#include "scenes/play_wiring.h"
 #include "scenes/scenes.h"
 #include "services/PlayGameScript.h"
 #include "shooting/Ball_stoper.h"
@@ -413,6 +414,10 @@ void build_play_scene(engine& e) {
     end->close_button = &close_btn;
     end->watch_video_btn = &video_btn;
     end->coin_btn = &coin_btn;
+
+    wire_boosters(e);
+    wire_endgame(e);
+    wire_shop(e);
 }
 
 }  // namespace vb

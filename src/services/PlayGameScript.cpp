@@ -24,8 +24,8 @@ void PlayGameScript::AddScoreToLeaderboard(std::string_view leaderboardId, int64
 }
 
 PlayGameScript& PlayGameScript::ensure(engine& e) {
-    if (!instance) e.create("PlayGameScript").add_behaviour<PlayGameScript>();
-    return *instance;
+    if (instance) return *instance;
+    return *e.create("PlayGameScript").add_behaviour<PlayGameScript>();
 }
 
 }  // namespace vb

@@ -48,14 +48,12 @@ void audio_manager::ball_touch_brick() {
 }
 
 audio_manager& audio_manager::ensure(engine& e) {
-    if (!instance) {
-        engine::build_scope scope(e);
-        game_object& o = e.create("audio_manager");
-        game_object& balls = e.create("ball_sounds", &o);  // first child: the balls' own source
-        balls.audio().volume = 0.6f;
-        o.add_behaviour<audio_manager>();
-    }
-    return *instance;
+    if (instance) return *instance;
+    // Inside a scene build the new manager wakes (and registers) when the build ends.
+    game_object& o = e.create("audio_manager");
+    game_object& balls = e.create("ball_sounds", &o);  // first child: the balls' own source
+    balls.audio().volume = 0.6f;
+    return *o.add_behaviour<audio_manager>();
 }
 
 void play_click() {

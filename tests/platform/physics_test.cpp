@@ -33,12 +33,6 @@ public:
     std::vector<entry> seen;
     std::function<void(ev, game_object&)> react;
 
-    int count(ev kind) const {
-        int n = 0;
-        for (const entry& e : seen) n += e.kind == kind;
-        return n;
-    }
-
     void on_collision_enter(game_object& o) override { note(ev::collision_enter, o); }
     void on_collision_exit(game_object& o) override { note(ev::collision_exit, o); }
     void on_trigger_enter(game_object& o) override { note(ev::trigger_enter, o); }
@@ -140,17 +134,20 @@ TEST(PhysicsSeam, AShotOnTheSeamOfTwoBricksBouncesAsOffOneFlatFace) {
         vec2 brick_a, brick_b, normal, along;
     };
     const float h = 0.5f * tw::cell;
-    const seam seams[] = {{"row", {-h, 3}, {h, 3}, {0, -1}, {1, 0}}, {"column", {0, 3 - h}, {0, 3 + h}, {-1, 0}, {0, 1}}};
+    const seam seams[] = {{"row", {-h, 3}, {h, 3}, {0, -1}, {1, 0}},
+                          {"column", {0, 3 - h}, {0, 3 + h}, {-1, 0}, {0, 1}}};
     for (const seam& sm : seams)
         for (float incidence_deg : {20.f, 60.f, 95.f, 120.f, 160.f})
             for (float offset : {-0.003f, -0.001f, 0.f, 0.001f, 0.003f, 0.01f}) {
-                SCOPED_TRACE(testing::Message() << sm.name << ", " << incidence_deg << " deg, " << offset << " off the seam");
+                SCOPED_TRACE(testing::Message() << sm.name << ", " << incidence_deg << " deg, " << offset
+                                                << " off the seam");
                 engine e;
                 tw::add_brick(e, {sm.brick_a, -1}, "a");
                 tw::add_brick(e, {sm.brick_b, -1}, "b");
                 const vec2 seam_point = (sm.brick_a + sm.brick_b) * 0.5f + sm.normal * h;
                 const vec2 centre_at_hit = seam_point + sm.along * offset + sm.normal * tw::ball_radius;
-                const vec2 d = sm.normal * -std::sin(incidence_deg * deg_to_rad) + sm.along * std::cos(incidence_deg * deg_to_rad);
+                const float a = incidence_deg * deg_to_rad;
+                const vec2 d = sm.normal * -std::sin(a) + sm.along * std::cos(a);
                 game_object& ball = tw::add_ball(e, centre_at_hit - d * 1.5f, d * tw::ball_speed);
                 run_frames(e, 20);
                 EXPECT_LT(angle_deg(velocity_of(ball), reflect(d, sm.normal)), 0.1f);
@@ -166,7 +163,8 @@ TEST(PhysicsSeam, AGrazingHitOnASideWallStillBounces) {
         const float side = deg < 90.f ? 1.f : -1.f;
         tw::add_wall(e, {{side * 1.5f, 5}, {1, 10}}, "wall");
         const vec2 d = dir_deg(deg);
-        game_object& ball = tw::add_ball(e, {side * (1.f - tw::ball_radius) - d.x * 1.5f, 3 - d.y * 1.5f}, d * tw::ball_speed);
+        const vec2 at_wall{side * (1.f - tw::ball_radius), 3};
+        game_object& ball = tw::add_ball(e, at_wall - d * 1.5f, d * tw::ball_speed);
         run_frames(e, 20);
         EXPECT_LT(angle_deg(velocity_of(ball), {-d.x, d.y}), 0.1f);
     }
@@ -416,8 +414,9 @@ struct cast_case {
 
 void PrintTo(const cast_case& c, std::ostream* os) { *os << c.name; }
 
-// Made out of distance order so the cast has to sort, and scaled so the shapes must follow. Only "crate", "wedge" and "post" are
-// visible to it: the rest are switched off, muted, on the contact world only, or off the line.
+// Made out of distance order so the cast has to sort, and scaled so the shapes must follow. Only
+// "crate", "wedge" and "post" are visible to it: the rest are switched off, muted, on the contact
+// world only, or off the line.
 class PhysicsLineCast : public testing::Test {
 protected:
     engine e;
@@ -465,8 +464,10 @@ TEST_P(LineCast, ReportsTheVisibleCollidersNearestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, LineCast,
-    testing::Values(cast_case{"left_to_right", {0, 0}, {10, 0}, {{"crate", {1.5f, 0}}, {"wedge", {4, 0}}, {"post", {5.5f, 0}}}},
-                    cast_case{"right_to_left", {10, 0}, {0, 0}, {{"post", {6.5f, 0}}, {"wedge", {5, 0}}, {"crate", {2.5f, 0}}}},
+    testing::Values(cast_case{"left_to_right", {0, 0}, {10, 0},
+                              {{"crate", {1.5f, 0}}, {"wedge", {4, 0}}, {"post", {5.5f, 0}}}},
+                    cast_case{"right_to_left", {10, 0}, {0, 0},
+                              {{"post", {6.5f, 0}}, {"wedge", {5, 0}}, {"crate", {2.5f, 0}}}},
                     cast_case{"from_inside_the_crate", {2, 0}, {10, 0}, {{"wedge", {4, 0}}, {"post", {5.5f, 0}}}},
                     cast_case{"stopping_short", {0, 0}, {3, 0}, {{"crate", {1.5f, 0}}}},
                     cast_case{"down_through_the_wedge", {4.5f, 3}, {4.5f, -3}, {{"wedge", {4.5f, 0.5f}}}}),

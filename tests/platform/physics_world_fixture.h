@@ -129,7 +129,8 @@ struct board {
 
 inline board build_board(engine& e, int ball_count) {
     board b;
-    for (size_t i = 0; i < walls().size(); ++i) b.walls.push_back(&add_wall(e, walls()[i], "wall " + std::to_string(i)));
+    for (size_t i = 0; i < walls().size(); ++i)
+        b.walls.push_back(&add_wall(e, walls()[i], "wall " + std::to_string(i)));
     for (size_t i = 0; i < brick_cells().size(); ++i)
         b.bricks.push_back(&add_brick(e, brick_cells()[i], "brick " + std::to_string(i)));
     for (int i = 0; i < ball_count; ++i)

@@ -1,0 +1,9 @@
+#include "scenes/play_wiring.h"
+
+#include "platform/engine.h"
+
+namespace vb {
+
+void wire_endgame(engine& /*e*/) {}
+
+}  // namespace vb
