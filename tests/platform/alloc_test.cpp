@@ -17,14 +17,18 @@ std::atomic<bool> counting{false};
 std::atomic<long> new_calls{0};
 std::atomic<long> malloc_calls{0};
 
+}  // namespace
+
+// ASan brings its own allocator; replacing it would blind the sanitizer.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
 void note(std::atomic<long>& calls) {
     if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
-// ASan brings its own allocator; replacing it would blind the sanitizer.
-#if !defined(__SANITIZE_ADDRESS__)
 extern "C" {
 void* __libc_malloc(std::size_t n);
 void* __libc_calloc(std::size_t n, std::size_t size);
