@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "scenes/play_templates.h"
 #include "scenes/play_wiring.h"
+#include "scenes/ui_kit.h"
 #include "scenes/scenes.h"
 #include "services/PlayGameScript.h"
 #include "shooting/Ball_stoper.h"
@@ -24,51 +25,14 @@ namespace vb {
 namespace {
 
 using namespace play_layout;
+using namespace ui_kit;
 
 // The canvas is scaled by height so that its units stay locked to the world view:
 // 1920 canvas units = 16 world units = 120 units per world unit.
-constexpr float canvas_h = 1920.f;
-constexpr float canvas_w = 1080.f;
 constexpr float top_bar_h = 240.f;
 constexpr float bottom_bar_h = 168.f;
 constexpr float top_bar_y = canvas_h / 2 - top_bar_h / 2;
 constexpr float bottom_bar_y = -canvas_h / 2 + bottom_bar_h / 2;
-
-const color hud_dark{0.07f, 0.08f, 0.12f, 1};
-const color panel_dim{0, 0, 0, 0.6f};
-const color panel_card{0.13f, 0.15f, 0.22f, 1};
-const color accent{0.30f, 0.78f, 0.96f, 1};
-const color text_white{1, 1, 1, 1};
-
-game_object& ui_object(engine& e, const char* name, game_object* parent, vec2 pos, vec2 size, vec2 anchor = {}) {
-    game_object& o = e.create(name, parent);
-    o.set_local_position({pos.x, pos.y, 0});
-    o.ui().make_rect(size, anchor);
-    return o;
-}
-
-game_object& image(engine& e, const char* name, game_object* parent, vec2 pos, vec2 size, color c,
-                   const char* sprite = "rounded") {
-    game_object& o = ui_object(e, name, parent, pos, size);
-    o.ui().make_image(sprite, c);
-    return o;
-}
-
-game_object& label(engine& e, const char* name, game_object* parent, vec2 pos, const std::string& text, float font,
-                   color c = text_white) {
-    game_object& o = ui_object(e, name, parent, pos, {font * text.size() * 0.7f + 40, font * 1.4f});
-    o.ui().make_text(text, font).col = c;
-    return o;
-}
-
-game_object& button(engine& e, const char* name, game_object* parent, vec2 pos, vec2 size, const std::string& text,
-                    std::function<void()> on_click, color c = accent) {
-    game_object& o = image(e, name, parent, pos, size, c);
-    o.ui().make_button().on_click.push_back(std::move(on_click));
-    if (!text.empty()) label(e, "label", &o, {0, 0}, text, size.y * 0.38f);
-    o.anim();
-    return o;
-}
 
 // A booster button: child 0 is the stock label, whose child 0 is the coin icon.
 game_object& booster(engine& e, const char* name, game_object* parent, vec2 pos, const char* icon_sprite) {
@@ -78,15 +42,6 @@ game_object& booster(engine& e, const char* name, game_object* parent, vec2 pos,
     game_object& stock = label(e, "stock", &b, {0, -48}, "X3", 30);
     image(e, "coin_icon", &stock, {-52, 0}, {30, 30}, {1, 0.84f, 0.1f, 1}, "coin").ui().rect->raycast_target = false;
     return b;
-}
-
-game_object& panel(engine& e, const char* name, game_object* parent, const char* title, vec2 card_size) {
-    game_object& p = image(e, name, parent, {0, 0}, {4000, 4000}, panel_dim, "");
-    game_object& card = image(e, "card", &p, {0, 0}, card_size, panel_card);
-    card.ui().rect->raycast_target = true;
-    label(e, "title", &card, {0, card_size.y / 2 - 80}, title, 64);
-    p.anim();
-    return p;
 }
 
 game_object& world_box(engine& e, const char* name, const char* layer, vec2 center, vec2 size) {
@@ -221,10 +176,7 @@ void build_play_scene(engine& e) {
     creator.set_active(false);
 
     // --- the HUD and the panels ----------------------------------------------------------------
-    game_object& canvas_object = e.create("Canvas");
-    canvas& cv = canvas_object.ui().make_canvas();
-    cv.reference_size = {canvas_w, canvas_h};
-    cv.match = 1.f;
+    game_object& canvas_object = make_canvas(e);
     auto* raycaster = canvas_object.add_behaviour<CanvasGraphicsRaycaster>();
     (void)raycaster;
 
