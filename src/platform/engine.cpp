@@ -55,7 +55,11 @@ engine::engine(config cfg) : cfg_(cfg), random_(cfg.seed) {
     due_.reserve(64);
 }
 
+void engine::run_in_background(std::function<void()> work) { background_.emplace_back(std::move(work)); }
+
 engine::~engine() {
+    for (auto& t : background_)
+        if (t.joinable()) t.join();
     // Tear down as a scene unload would, so behaviours see on_disable/on_destroy and no routine
     // outlives its object.
     std::vector<game_object*> roots;

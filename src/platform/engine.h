@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,9 @@ public:
     // Hands work from another thread (SDK callbacks, web requests) to the main thread: it runs
     // at the start of the next frame's input phase, in the order posted. Thread-safe.
     void post_to_main(std::function<void()> fn);
+    // Runs `work` on a thread of its own; the engine joins it before it goes away, so work may
+    // post_to_main until the end. Work must not touch scene objects directly.
+    void run_in_background(std::function<void()> work);
     std::function<void()> render_hook;  // phase 7, when not headless
 
     // --- Services --------------------------------------------------------------------------
@@ -228,6 +232,7 @@ private:
     std::vector<input_event> input_queue_;
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_, posted_running_;
+    std::vector<std::thread> background_;
     std::vector<std::unique_ptr<game_object>> objects_;  // creation order
     std::vector<behaviour*> behaviours_;                 // creation order; null once destroyed
     std::vector<behaviour*> pending_wake_;

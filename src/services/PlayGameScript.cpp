@@ -23,6 +23,10 @@ void PlayGameScript::AddScoreToLeaderboard(std::string_view leaderboardId, int64
     log_line("AddScoreToLeaderboard " + std::string(leaderboardId) + " " + std::to_string(score));
 }
 
+void PlayGameScript::ShowLeaderboardsUI() { log_line("ShowLeaderboardsUI"); }
+
+void PlayGameScript::ShowAchievementsUI() { log_line("ShowAchievementsUI"); }
+
 PlayGameScript& PlayGameScript::ensure(engine& e) {
     if (instance) return *instance;
     return *e.create("PlayGameScript").add_behaviour<PlayGameScript>();

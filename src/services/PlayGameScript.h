@@ -27,6 +27,8 @@ public:
 
     void UnlockAchievement(std::string_view id);
     void AddScoreToLeaderboard(std::string_view leaderboardId, int64_t score);
+    void ShowLeaderboardsUI();
+    void ShowAchievementsUI();
 
     static PlayGameScript& ensure(engine& e);
 };
