@@ -10,10 +10,18 @@
 #include <sstream>
 
 #include "platform/engine.h"
+#include "ads/Advertisment.h"
+#include "frontend/change_scene_aftersometime.h"
+#include "gameplay/game_manager.h"
 #include "gameplay/play_state_dump.h"
 #include "platform/input_script.h"
+#include "platform/render_window.h"
+#include "platform/renderer.h"
+#include "platform/web_request.h"
+#include "platform/mixer_audio.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
+#include "sound/audio_manager.h"
 
 namespace vb {
 
@@ -60,42 +68,29 @@ int scene_index_of(const std::string& name) {
     return splash_scene_index;
 }
 
-// Window input: the mouse's left button is the touch; real touches come as SDL's synthesised
-// mouse events, so finger events are left alone to keep one input path.
-void pump_window_events(SDL_Window* window, SDL_Renderer* renderer, engine& e, bool& running) {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    const float sx = static_cast<float>(ow) / static_cast<float>(std::max(1, ww));
-    const float sy = static_cast<float>(oh) / static_cast<float>(std::max(1, wh));
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        switch (ev.type) {
-            case SDL_QUIT: running = false; break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT)
-                    e.push_input({input_event::pointer_down, {ev.button.x * sx, ev.button.y * sy}});
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT)
-                    e.push_input({input_event::pointer_up, {ev.button.x * sx, ev.button.y * sy}});
-                break;
-            case SDL_MOUSEMOTION: e.push_input({input_event::pointer_move, {ev.motion.x * sx, ev.motion.y * sy}}); break;
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
-                    e.push_input({input_event::back, {}});
-                break;
-            default: break;
-        }
-    }
+// Leaving the window during play opens the pause panel, unless a panel already holds the game.
+void pause_for_background() {
+    game_manager* gm = game_manager::instance;
+    if (!gm || shown(gm->pause_panel) || gm->any_panel_open()) return;
+    gm->pause_function();
 }
+
+// The app's package identifier: the store page is built from it.
+constexpr const char* default_package_identifier = "com.volleybricks.game";
 
 class desktop_platform final : public app_platform {
 public:
     explicit desktop_platform(engine& e) : eng_(e) {}
     void quit() override { eng_.request_quit(); }
-    bool open_url(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
-    std::string package_identifier() const override { return "com.volleybricks.game"; }
+    bool open_url(const std::string& url) override {
+        // A headless run never starts a browser; the request is logged instead.
+        if (eng_.headless()) {
+            log_line("open address " + url);
+            return true;
+        }
+        return SDL_OpenURL(url.c_str()) == 0;
+    }
+    std::string package_identifier() const override { return default_package_identifier; }
 
 private:
     engine& eng_;
@@ -106,10 +101,14 @@ private:
 std::string usage_text() {
     return "usage: volleybricks [--headless --frames N] [--scene splash|home|play]\n"
            "                    [--mode arcade|level|100 [--level N]] [--data-dir DIR] [--levels-dir DIR]\n"
-           "                    [--seed N] [--script FILE] [--dump-state FILE]\n";
+           "                    [--seed N] [--script FILE] [--dump-state FILE] [--screenshot FILE]\n"
+           "                    [--ad-fill P] [--ad-delay S] [--ad-video S]\n"
+           "                    [--connectivity-url URL]\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, app_options& o, std::string& error) {
+    // The shop's connectivity check address; taken only when the whole command line is good.
+    std::string connectivity_url;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto need = [&](std::string& out) {
@@ -154,8 +153,23 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
             if (!need(o.levels_dir)) return false;
         } else if (a == "--script") {
             if (!need(o.script)) return false;
+        } else if (a == "--ad-fill" || a == "--ad-delay" || a == "--ad-video") {
+            // Checked here against the setting it overrides, so a bad value is a usage error.
+            const char* key = a == "--ad-fill"    ? "fill_probability"
+                              : a == "--ad-delay" ? "load_delay_seconds"
+                                                  : "video_seconds";
+            ad_settings scratch;
+            std::string why;
+            if (!need(v)) return false;
+            if (!set_ad_setting(scratch, key, v, why)) return error = "option '" + a + "': " + why, false;
+            o.ad_settings.emplace_back(key, v);
         } else if (a == "--dump-state") {
             if (!need(o.dump_state)) return false;
+        } else if (a == "--screenshot") {
+            if (!need(o.screenshot)) return false;
+        } else if (a == "--connectivity-url") {
+            if (!need(connectivity_url)) return false;
+            if (connectivity_url.empty()) return error = "option '--connectivity-url' takes an address", false;
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -164,6 +178,7 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
     if (o.headless && !o.frames) return error = "option '--headless' needs '--frames N'", false;
     if ((!o.mode.empty() || o.level) && o.scene != "play")
         return error = "options '--mode' and '--level' go with '--scene play'", false;
+    if (!connectivity_url.empty()) connectivity() = {connectivity_url, true};
     return true;
 }
 
@@ -195,6 +210,19 @@ int run_app(const app_options& opts) {
         return exit_environment;
     }
 
+    // Advert settings: the defaults, then ads.conf in the data dir, then the command line.
+    ad_settings ads;
+    if (std::ifstream conf(data_dir + "/ads.conf", std::ios::binary); conf) {
+        std::ostringstream text;
+        text << conf.rdbuf();
+        if (!read_ad_settings(text.str(), ads, why)) {
+            std::fprintf(stderr, "volleybricks: '%s/ads.conf' %s\n", data_dir.c_str(), why.c_str());
+            return exit_usage;
+        }
+    }
+    for (const auto& [key, value] : opts.ad_settings) set_ad_setting(ads, key, value, why);
+    Advertisment::settings = ads;
+
     engine::config cfg;
     cfg.headless = opts.headless;
     cfg.seed = opts.seed ? *opts.seed
@@ -209,6 +237,7 @@ int run_app(const app_options& opts) {
     e.set_prefs(std::move(store));
     e.set_platform(std::make_unique<desktop_platform>(e));
     e.res().levels_dir = opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir;
+    change_scene_aftersometime::data_dir = data_dir;
     register_scenes(e);
     e.add_dump_section("", write_play_state);
 
@@ -220,54 +249,88 @@ int run_app(const app_options& opts) {
     script_player player(std::move(commands));
 
     if (opts.headless) {
+        // A screenshot is drawn once, at the end, by a software renderer in memory; the tweens
+        // watch every frame so that the picture shows them where they are.
+        std::unique_ptr<software_target> target;
+        std::unique_ptr<renderer> view;
+        if (!opts.screenshot.empty()) {
+            target = std::make_unique<software_target>(cfg.screen_w, cfg.screen_h);
+            if (!target->ok()) {
+                std::fprintf(stderr, "volleybricks: cannot make a picture in memory: %s\n", SDL_GetError());
+                return exit_environment;
+            }
+            view = std::make_unique<renderer>(target->sdl());
+        }
         for (uint64_t f = 1; f <= *opts.frames && !e.quit_requested(); ++f) {
             player.feed(e, f);
             e.frame(headless_frame_seconds);
+            if (view) view->observe(e);
+        }
+        if (view) {
+            view->draw(e);
+            std::string why_png;
+            if (!save_png(target->sdl(), opts.screenshot, &why_png)) {
+                std::fprintf(stderr, "volleybricks: cannot write the screenshot '%s': %s\n", opts.screenshot.c_str(),
+                             why_png.c_str());
+                return exit_environment;
+            }
         }
     } else {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
             return exit_environment;
         }
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_Window* window = SDL_CreateWindow("Volley Bricks", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window_w,
-                                              window_h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        SDL_Renderer* renderer =
-            window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-        if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!window || !renderer) {
-            std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
+        std::string why_window;
+        auto window = game_window::open("Volley Bricks", &why_window);
+        if (!window) {
+            std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
             SDL_Quit();
             return exit_environment;
         }
+        SDL_Renderer* sdl_renderer = window->sdl_renderer();
+        // The scene's sounds start with the first frame, so the mixer arrives in time. Without a
+        // device the game stays on the silent backend after mixer_audio's one log line.
+        if (auto mixer = mixer_audio::open()) {
+            set_mix_rules(*mixer);
+            e.set_audio(std::move(mixer));
+        }
+        auto view = std::make_unique<renderer>(sdl_renderer);
         e.render_hook = [&] {
-            camera* cam = e.main_camera();
-            color bg = cam ? cam->background : color{0, 0, 0, 1};
-            SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
-                                   static_cast<Uint8>(bg.b * 255), 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
+            view->observe(e);
+            if (window->hidden()) return;
+            view->draw(e);
+            SDL_RenderPresent(sdl_renderer);
         };
-        bool running = true;
         uint64_t f = 0;
         auto last = std::chrono::steady_clock::now();
-        while (running && !e.quit_requested()) {
+        while (!window->quit_asked() && !e.quit_requested()) {
             ++f;
-            pump_window_events(window, renderer, e, running);
-            int ow = window_w, oh = window_h;
-            SDL_GetRendererOutputSize(renderer, &ow, &oh);
-            e.set_screen_size(ow, oh);
+            window->pump(e, pause_for_background);
             player.feed(e, f);
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             e.frame(dt);
             if (opts.frames && f >= *opts.frames) break;
+            window->pace();
         }
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
+        int shot_status = exit_ok;
+        if (!opts.screenshot.empty()) {
+            // The back buffer is undefined after a present: draw the last frame again, read it.
+            view->draw(e);
+            std::string why_png;
+            if (!save_png(sdl_renderer, opts.screenshot, &why_png)) {
+                std::fprintf(stderr, "volleybricks: cannot write the screenshot '%s': %s\n", opts.screenshot.c_str(),
+                             why_png.c_str());
+                shot_status = exit_environment;
+            }
+        }
+        e.render_hook = nullptr;
+        view.reset();
+        e.set_audio(std::make_unique<silent_audio>());  // SDL_mixer must close before SDL does
+        window.reset();
         SDL_Quit();
+        if (shot_status != exit_ok) return shot_status;
     }
 
     if (!opts.dump_state.empty()) {

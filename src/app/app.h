@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -18,6 +19,9 @@ struct app_options {
     std::optional<uint64_t> seed;
     std::string script;
     std::string dump_state;
+    std::string screenshot;  // PNG of the last frame
+    // The --ad-* options as (ads.conf key, value), checked already; they win over ads.conf.
+    std::vector<std::pair<std::string, std::string>> ad_settings;
 };
 
 // Exit codes: 0 done, 1 an unusable environment (data dir, output file), 2 bad input.

@@ -11,6 +11,7 @@
 #include "gameplay/object_polling.h"
 #include "saved/saved_keys.h"
 #include "services/PlayGameScript.h"
+#include "shooting/ball_common_script.h"
 #include "shooting/ball_controller.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
@@ -490,8 +491,8 @@ routine game_manager::late_restart() {
 }
 
 void game_manager::show_interstitial() {
-    Advertisment* ads = Advertisment::inst;
-    if (ads && ads->interstitial._isLoaded() && ads->interstitial.interstitial_flag) ads->interstitial._show();
+    InterstitialAdv* ad = Advertisment::inst ? Advertisment::inst->_InterstitialAdv : nullptr;
+    if (ad && ad->_isLoaded() && ad->interstitial_flag) ad->_show();
 }
 
 // --- completion and stars -------------------------------------------------------------------
@@ -591,6 +592,11 @@ bool game_manager::any_panel_open_for_touch() const {
     return false;
 }
 
+bool game_manager::any_panel_open() const {
+    shop_panel_script* shop = shop_panel ? shop_panel->get_behaviour<shop_panel_script>() : nullptr;
+    return any_panel_open_for_touch() || (shop && shown(shop->purchase_panel));
+}
+
 bool game_manager::Check_ui() {
     // The element under the pointer now, by the hit finder's own rule (the last one it reports);
     // none when nothing is hit, so an old touch on the HUD never blocks a shot on the board.
@@ -605,6 +611,178 @@ bool game_manager::Check_ui() {
     if (!hud) return false;
     log_line("UI object Hit : " + e.name);
     return true;
+}
+
+// --- in-play boosters -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int reducer_damage = 5;
+constexpr int ten_balls = 10;
+constexpr float reducer_flag_seconds = 1.f;
+constexpr float reducer_effect_seconds = 0.7f;
+// Beside the splitting ball, not on it: the two then part at once along mirrored paths.
+constexpr float instant_ball_offset_x = 0.01f;
+constexpr vec3 power_ball_scale{0.45f, 0.45f, 0.45f};
+constexpr vec3 plain_ball_scale{0.3f, 0.3f, 0.3f};
+
+void switch_collider_off(game_object* o) {
+    if (o)
+        if (collider* c = o->get_collider(0)) c->set_enabled(false);
+}
+
+void set_interactable(game_object* button, bool on) {
+    if (button && button->ui_if() && button->ui_if()->button) button->ui_if()->button->interactable = on;
+}
+
+}  // namespace
+
+void game_manager::ball_fall_down() {
+    play_click();
+    balls_fall_down_activate = true;
+    if (power_balls_activate) power_balls_activate = false;
+    // Every switched-on pooled ball, not only balls_in_scene: a ball is "in play" by being on.
+    if (object_polling* pool = object_polling::instance ? object_polling::instance : object_pool) {
+        for (game_object* o : pool->pooled_objects) {
+            if (!o->active_in_hierarchy() || o->tag != "Extra_Balls") continue;
+            if (rigid_body* rb = o->body()) {
+                rb->set_velocity({0, 0, 0});
+                rb->set_use_gravity(true);
+            }
+        }
+    }
+    // The balls drop through the board; the end of the shot switches these back on.
+    for (game_object* o : bricks_in_scene) {
+        if (!o) continue;
+        switch_collider_off(o);
+        if (is_brick_kind(o->tag) && o->tag != "brick") {
+            switch_collider_off(o->child(1));
+            switch_collider_off(o->child(2));
+        }
+    }
+    set_interactable(fall_down_btn, false);
+}
+
+void game_manager::open_shop_for_coins() {
+    video_reward_add = true;
+    show(shop_panel, true);
+    if (auto* shop = shop_panel ? shop_panel->get_behaviour<shop_panel_script>() : nullptr) shop->is_panel_true = true;
+    eng().set_time_scale(0);
+    game_pause = true;
+}
+
+void game_manager::reducer_damage_pass(bool log_entries) {
+    // A copy: a brick that breaks leaves bricks_in_scene, and walking the live list would skip
+    // the entry behind it.
+    const std::vector<game_object*> board = bricks_in_scene;
+    for (size_t i = 0; i < board.size(); ++i) {
+        game_object* o = board[i];
+        if (log_entries)
+            log_line(std::to_string(i) + ".............." + (o ? o->name : std::string()) + "......" +
+                     tf(i + 1 == board.size()));
+        if (!o || !is_brick_kind(o->tag)) continue;
+        if (auto* h = o->get_behaviour<brick_health_manager>()) h->take_damage(reducer_damage, brick_score_reducer_btn);
+    }
+}
+
+void game_manager::finish_reducer() {
+    log_line(tf(brick_score_reducer_flag));
+    show(brick_score_reducerelement, true);
+    start_routine(after_call());
+    // A board the reducer clears completes the level there and then.
+    if (mode() == keys::mode_level) check_game_complete();
+}
+
+void game_manager::brick_score_reducer() {
+    play_click();
+    if (brick_score_reducer_flag) return;
+    pref_store& store = prefs();
+    const int stock = store.get_int(keys::brick_score_reducer);
+    const int coins = store.get_int(keys::coin);
+    // The flag is set before the damage: bricks it breaks must earn nothing (brick_health_manager).
+    if (stock > 0) {
+        brick_score_reducer_flag = true;
+        fire(brick_score_reducer_btn, "is_play");
+        reducer_damage_pass(true);
+        finish_reducer();
+        store.set_int(keys::brick_score_reducer, stock - 1);
+        start_routine(after_());
+    } else if (coins >= booster_price_coins) {
+        brick_score_reducer_flag = true;
+        store.set_int(keys::coin, coins - booster_price_coins);
+        fire(brick_score_reducer_btn, "is_play");
+        reducer_damage_pass(false);
+        finish_reducer();
+        start_routine(after_());
+    } else {
+        open_shop_for_coins();
+    }
+    refresh_booster_button(brick_score_reducer_btn, store.get_int(keys::brick_score_reducer));
+    fire(brick_score_reducer_btn, "not_play");
+}
+
+routine game_manager::after_() {
+    co_await wait_seconds{reducer_flag_seconds};
+    brick_score_reducer_flag = false;
+}
+
+routine game_manager::after_call() {
+    co_await wait_seconds{reducer_effect_seconds};
+    show(brick_score_reducerelement, false);
+}
+
+void game_manager::grant_10_balls() {
+    Add_balls = true;
+    play_click();
+    num_of_extraballs += ten_balls;
+    num_of_extraballs_to_fire = num_of_extraballs;
+    // Only the length of extra_balls counts (the volley size); ball_controller removes these 10
+    // entries again after the next volley.
+    object_polling* pool = object_pool ? object_pool : object_polling::instance;
+    for (int i = 0; i < ten_balls; ++i) extra_balls.push_back(pool ? pool->get_pooled_object("Extra_Balls") : nullptr);
+    if (ball) show(ball->child(2), true);  // the "+10" marker
+    set_interactable(extra_ball_add_btn_arcade, false);
+    set_interactable(extra_ball_add_btn_level, false);
+}
+
+void game_manager::add_10_balls() {
+    play_click();
+    game_object* const buttons[] = {extra_ball_add_btn_arcade, extra_ball_add_btn_level};
+    for (game_object* b : buttons) fire(b, "is_play");
+    pref_store& store = prefs();
+    const int stock = store.get_int(keys::ten_ball_add);
+    if (stock <= 0) {
+        const int coins = store.get_int(keys::coin);
+        if (coins >= booster_price_coins) {
+            grant_10_balls();
+            store.set_int(keys::coin, coins - booster_price_coins);
+        } else {
+            open_shop_for_coins();
+        }
+        for (game_object* b : buttons) refresh_booster_button(b, 0);
+    } else {
+        grant_10_balls();
+        store.set_int(keys::ten_ball_add, stock - 1);
+    }
+    for (game_object* b : buttons) {
+        fire(b, "not_play");
+        refresh_booster_button(b, store.get_int(keys::ten_ball_add));
+    }
+}
+
+void game_manager::instatiate_instant_ball(game_object* obj) {
+    object_polling* pool = object_pool ? object_pool : object_polling::instance;
+    game_object* b = pool ? pool->get_pooled_object("Extra_Balls") : nullptr;
+    if (!b || !obj) return;
+    set_ball(b);
+    const vec3 at = obj->position();
+    b->set_position({at.x + instant_ball_offset_x, at.y, at.z});
+    b->set_active(true);
+    b->set_local_scale(power_balls_activate ? power_ball_scale : plain_ball_scale);
+    balls_in_scene.push_back(b);
+    if (rigid_body* rb = b->body()) rb->set_velocity({-store_velocity.x, store_velocity.y, store_velocity.z});
+    // A pooled ball may come back still marked from an earlier split.
+    if (auto* marks = b->get_behaviour<ball_common_script>()) marks->double_activate = false;
 }
 
 }  // namespace vb

@@ -125,6 +125,22 @@ public:
     // --- Skins and the touch test ------------------------------------------------------------
     void set_ball(game_object* target);
     bool Check_ui();
+    // A panel that holds the game is open (pause, settings, help, shop, completion, game over,
+    // continue offer): the window leaves the game alone when it goes to the background.
+    bool any_panel_open() const;
+
+    // --- In-play boosters --------------------------------------------------------------------
+    // The three booster buttons' handlers. The reducer and +10 balls are paid from their stock,
+    // else with 100 coins, else the shop opens; the fall-down booster is free. The effects end
+    // in ball_controller's end of the shot (colliders back on, the 10 balls taken back).
+    void ball_fall_down();
+    void brick_score_reducer();
+    void add_10_balls();
+    // The double-ball split: one pooled ball beside `obj`, flying with store_velocity mirrored
+    // in x. A dry pool adds nothing.
+    void instatiate_instant_ball(game_object* obj);
+    routine after_();      // ends brick_score_reducer_flag 1 s after a reducer
+    routine after_call();  // hides brick_score_reducerelement 0.7 s after a reducer
 
     // Brick kinds: "brick" and "triangle_brick1" to "triangle_brick4".
     static bool is_brick_kind(const std::string& tag);
@@ -134,6 +150,12 @@ private:
     void place_first_row();
     game_object* place_from_pool(const char* tag, size_t spawn_index, bool brick_kind);
     void refresh_booster_button(game_object* button, int stock);
+    void open_shop_for_coins();
+    // Every brick-kind entry listed when the reducer fires takes 5, once, even as broken ones
+    // leave the live list.
+    void reducer_damage_pass(bool log_entries);
+    void finish_reducer();
+    void grant_10_balls();
     bool any_panel_open_for_touch() const;
     bool game_over_reported_this_advance_ = false;
     friend class game_manager_test_access;

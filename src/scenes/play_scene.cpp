@@ -1,8 +1,9 @@
 #include <string>
 
-#include "ads/InterstitialAdv.h"
+#include "ads/Advertisment.h"
 #include "board/Game_creator.h"
 #include "endgame/End_Game_manager.h"
+#include "frontend/Camera_sclaer_script.h"
 #include "frontend/CanvasGraphicsRaycaster.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/object_polling.h"
@@ -85,6 +86,7 @@ void build_play_scene(engine& e) {
     game_object& cam = e.create("Main Camera");
     cam.set_position({0, 0, 0});
     cam.add_camera().orthographic_size = view_half_height;
+    cam.add_behaviour<Camera_sclaer_script>();
 
     // --- the field -----------------------------------------------------------------------------
     const float wall_h = 2 * view_half_height + 2;
@@ -243,10 +245,14 @@ void build_play_scene(engine& e) {
     game_object& setting_panel = panel(e, "setting_panel", &canvas_object, "SETTINGS", {760, 900});
     auto* settings = setting_panel.add_behaviour<setting_panel_script>();
     game_object& setting_card = *setting_panel.child(0);
-    settings->button_sound_on = &button(e, "button_sound_on", &setting_card, {0, 150}, {520, 120}, "SOUND ON", [] {});
-    settings->button_sound_off = &button(e, "button_sound_off", &setting_card, {0, 150}, {520, 120}, "SOUND OFF", [] {});
-    settings->button_sound_bg_on = &button(e, "button_sound_bg_on", &setting_card, {0, 0}, {520, 120}, "MUSIC ON", [] {});
-    settings->button_sound_bg_off = &button(e, "button_sound_bg_off", &setting_card, {0, 0}, {520, 120}, "MUSIC OFF", [] {});
+    settings->button_sound_on = &button(e, "button_sound_on", &setting_card, {0, 150}, {520, 120}, "SOUND ON",
+                                        [settings] { settings->music_enabled(); });
+    settings->button_sound_off = &button(e, "button_sound_off", &setting_card, {0, 150}, {520, 120}, "SOUND OFF",
+                                         [settings] { settings->music_disabled(); });
+    settings->button_sound_bg_on = &button(e, "button_sound_bg_on", &setting_card, {0, 0}, {520, 120}, "MUSIC ON",
+                                           [settings] { settings->music_bg_enabled(); });
+    settings->button_sound_bg_off = &button(e, "button_sound_bg_off", &setting_card, {0, 0}, {520, 120}, "MUSIC OFF",
+                                            [settings] { settings->music_bg_disabled(); });
     button(e, "help_btn", &setting_card, {0, -150}, {520, 120}, "HOW TO PLAY", call(&game_manager::help));
     button(e, "setting_close_btn", &setting_card, {0, -300}, {520, 120}, "CLOSE", [settings] {
         settings->close();

@@ -1,9 +1,16 @@
 #include "scenes/play_templates.h"
 
 #include <cmath>
+#include <string_view>
 
+#include "bricks/Chance_PowerUp.h"
+#include "bricks/add_balls.h"
+#include "bricks/both_destroyer.h"
 #include "bricks/brick_health_manager.h"
+#include "bricks/double_ball.h"
 #include "bricks/partical_life_script.h"
+#include "bricks/powerballs_script.h"
+#include "bricks/row_column_destroyer.h"
 #include "platform/engine.h"
 #include "shooting/ball_common_script.h"
 
@@ -114,11 +121,46 @@ void build_triangle_brick(game_object& root, int kind) {
         add_edge_2d(e, root, "brick_right", {0.5f, -0.5f}, {0.5f, 0.5f});
 }
 
-void build_pickup(game_object& root, const char* sprite) {
+// A destroyer's beam, centred on the destroyer. It has no fixed place on the field (the
+// destroyer can stand in any column and moves down), so it is twice the field long: it reaches
+// both walls from any cell, and draws under the bricks and the walls that hide the overhang.
+constexpr float beam_thickness = 0.18f;
+constexpr float row_beam_length = 4 * wall_inner_x;
+constexpr float column_beam_length = 2 * (ceiling_inner_y - catcher_top_y);
+constexpr int beam_sorting_order = -5;
+
+game_object& add_beam(game_object& destroyer, const char* name, bool along_row) {
+    game_object& beam = child(destroyer.eng(), destroyer, name);
+    const vec3 s = destroyer.local_scale();
+    beam.set_local_scale(along_row ? vec3{row_beam_length / s.x, beam_thickness / s.y, 1}
+                                   : vec3{beam_thickness / s.x, column_beam_length / s.y, 1});
+    beam.sprite().sprite = along_row ? "beam_row" : "beam_column";
+    beam.sprite().sorting_order = beam_sorting_order;
+    return beam;
+}
+
+// Each pick-up kind gets its behaviour by its template name; the tag equals the name.
+void build_pickup(game_object& root, std::string_view name, const char* sprite) {
     root.set_local_scale({cell, cell, 1});
     root.sprite().sprite = sprite;
     root.add_collider(collider_shape::make_circle(0.34f), true);
     root.anim();
+    if (name == "Extra_ball_powerups") {
+        root.add_behaviour<add_balls>();
+    } else if (name == "Chance") {
+        root.add_behaviour<Chance_PowerUp>();
+    } else if (name == "double_ball") {
+        root.add_behaviour<double_ball>();
+    } else if (name == "powerball") {
+        root.add_behaviour<powerballs_script>();
+    } else if (name == "row_destroyer" || name == "column_destroyer") {
+        auto* d = root.add_behaviour<row_column_destroyer>();
+        d->destroyer_object = &add_beam(root, "beam", name == "row_destroyer");
+    } else if (name == "row_column_destroyer") {
+        auto* d = root.add_behaviour<both_destroyer>();
+        d->destroyer_object1 = &add_beam(root, "beam_row", true);
+        d->destroyer_object2 = &add_beam(root, "beam_column", false);
+    }
 }
 
 void build_ball(game_object& root) {
@@ -168,8 +210,10 @@ void register_play_templates(engine& e) {
         {"powerball", "pickup_power"},
     };
     for (const pickup& p : pickups) {
+        const char* name = p.name;
         const char* sprite = p.sprite;
-        r.add_template({p.name, p.name, [sprite](game_object& o) { build_pickup(o, sprite); }, {0, 0, plane_z}, 0});
+        r.add_template(
+            {p.name, p.name, [name, sprite](game_object& o) { build_pickup(o, name, sprite); }, {0, 0, plane_z}, 0});
     }
     r.add_template({"Extra_Balls", "Extra_Balls", build_ball, {0, launch_y, plane_z}, 0});
     r.add_template({"pointer", "Untagged",

@@ -1,9 +1,192 @@
-#include "scenes/play_wiring.h"
+#include "scenes/wire_shop.h"
+
+#include <functional>
+#include <string>
 
 #include "platform/engine.h"
+#include "scenes/play_wiring.h"
+#include "shooting/Line_manager.h"
+#include "shooting/slider_script.h"
+#include "shop/shop_panel_script.h"
 
 namespace vb {
 
-void wire_shop(engine& /*e*/) {}
+namespace {
+
+// Canvas units, the shop panel's centre being the canvas centre (its card is 960 x 1500).
+constexpr float tab_y = 540.f;
+constexpr vec2 tab_button_size{420, 100};
+constexpr float tab_button_x = 220.f;
+constexpr float content_y = -40.f;
+constexpr vec2 content_size{900, 1000};
+constexpr vec2 skin_button_size{380, 170};
+constexpr float skin_column_x = 200.f;
+constexpr float skin_first_row_y = 380.f;
+constexpr float skin_row_step = 190.f;
+constexpr vec2 dialog_size{700, 500};
+constexpr vec2 small_dialog_size{700, 400};
+
+const color card{0.13f, 0.15f, 0.22f, 1};
+const color dark{0.08f, 0.09f, 0.14f, 1};
+const color selected_tab{0.30f, 0.78f, 0.96f, 1};
+const color unselected_tab{0.20f, 0.24f, 0.33f, 1};
+const color accent{0.30f, 0.78f, 0.96f, 1};
+const color gold{1, 0.84f, 0.1f, 1};
+const color white{1, 1, 1, 1};
+
+// The skins' pictures: sprite "ball_N", tinted like the ball of the play scene (skins 3 to 5).
+const color skin_tints[10] = {white, white, {1.f, 0.45f, 0.45f, 1}, {0.45f, 1.f, 0.55f, 1}, {0.55f, 0.65f, 1.f, 1},
+                              white, white, white, white, white};
+
+game_object& ui_object(engine& e, const std::string& name, game_object* parent, vec2 pos, vec2 size) {
+    game_object& o = e.create(name, parent);
+    o.set_local_position({pos.x, pos.y, 0});
+    o.ui().make_rect(size);
+    return o;
+}
+
+game_object& image(engine& e, const std::string& name, game_object* parent, vec2 pos, vec2 size, color c,
+                   const char* sprite = "rounded", bool takes_touch = true) {
+    game_object& o = ui_object(e, name, parent, pos, size);
+    o.ui().make_image(sprite, c);
+    o.ui().rect->raycast_target = takes_touch;
+    return o;
+}
+
+game_object& label(engine& e, const std::string& name, game_object* parent, vec2 pos, const std::string& text,
+                   float font, color c = white) {
+    game_object& o = ui_object(e, name, parent, pos, {font * static_cast<float>(text.size()) * 0.7f + 40, font * 1.4f});
+    o.ui().make_text(text, font).col = c;
+    return o;
+}
+
+game_object& button(engine& e, const std::string& name, game_object* parent, vec2 pos, vec2 size,
+                    const std::string& text, std::function<void()> on_click, color c = accent) {
+    game_object& o = image(e, name, parent, pos, size, c);
+    o.ui().make_button().on_click.push_back(std::move(on_click));
+    if (!text.empty()) label(e, "label", &o, {0, 0}, text, size.y * 0.38f);
+    o.anim();
+    return o;
+}
+
+// A dialog made by the scene is moved to the panel's end; a missing one is made there.
+game_object& dialog(engine& e, game_object*& field, const char* name, game_object& panel, vec2 size) {
+    if (field) {
+        (void)panel; //MUT
+    } else {
+        field = &image(e, name, &panel, {0, 0}, size, card);
+        field->set_active(false);
+    }
+    return *field;
+}
+
+// Skin button n: the frame, child 0 the picture, child 1 the badge (with its price) and tick.
+game_object& skin_button(engine& e, shop_panel_script* s, game_object& content, int n) {
+    const int row = (n - 1) / 2;
+    const float x = (n % 2 == 1) ? -skin_column_x : skin_column_x;
+    game_object& b = button(e, "skin_btn_" + std::to_string(n), &content,
+                            {x, skin_first_row_y - skin_row_step * static_cast<float>(row)}, skin_button_size, "",
+                            [s, n] { s->ball_btn(n); }, white);
+    b.ui().image->sprite = "uncheck_ball";
+    image(e, "picture", &b, {-110, 0}, {130, 130}, skin_tints[n - 1], ("ball_" + std::to_string(n)).c_str(), false);
+    game_object& status = ui_object(e, "status", &b, {80, 0}, {200, 130});
+    const bool video = n == shop_panel_script::video_skin;
+    game_object& badge =
+        image(e, "price_badge", &status, {0, 0}, {180, 70}, video ? accent : gold, video ? "video_badge" : "coin_badge",
+              false);
+    label(e, "price", &badge, {0, 0}, video ? "VIDEO" : shop_panel_script::skin_dialog_text(n), 34, dark);
+    image(e, "tick", &status, {0, 0}, {70, 70}, white, "tick", false).set_active(false);
+    return b;
+}
+
+}  // namespace
+
+shop_panel_script& build_shop_ui(engine& e, game_object& panel) {
+    shop_panel_script* s = panel.get_behaviour<shop_panel_script>();
+    if (!s) s = panel.add_behaviour<shop_panel_script>();
+    if (panel.child_count() != 1)
+        log_line("shop panel '" + panel.name + "' has " + std::to_string(panel.child_count()) +
+                 " children before its build, not just its card: its animated parts will be off");
+
+    // Child 1, part A: the bar behind the tab buttons.
+    image(e, "tab_bar", &panel, {0, tab_y}, {900, 120}, dark, "rounded", false).anim();
+
+    // Children 2 to 5, parts B: each tab button in its two looks. Both looks of a tab run the
+    // same switch, so pressing the tab already shown replays it.
+    auto to_balls = [s] { s->ball_disable(); };
+    auto to_coins = [s] { s->coin_disable(); };
+    s->ball_btn_enable = &button(e, "ball_btn_enable", &panel, {-tab_button_x, tab_y}, tab_button_size, "BALLS",
+                                 to_balls, selected_tab);
+    s->ball_btn_disable = &button(e, "ball_btn_disable", &panel, {-tab_button_x, tab_y}, tab_button_size, "BALLS",
+                                  to_balls, unselected_tab);
+    s->coin_btn_enable = &button(e, "coin_btn_enable", &panel, {tab_button_x, tab_y}, tab_button_size, "COINS",
+                                 to_coins, selected_tab);
+    s->coin_btn_disable = &button(e, "coin_btn_disable", &panel, {tab_button_x, tab_y}, tab_button_size, "COINS",
+                                  to_coins, unselected_tab);
+
+    // Child 6: the ball tab; the first five skin buttons are parts C.
+    s->ball_panel = &ui_object(e, "ball_panel", &panel, {0, content_y}, content_size);
+    game_object& ball_view = ui_object(e, "ball_view", s->ball_panel, {0, 0}, content_size);
+    game_object& ball_content = ui_object(e, "ball_content", &ball_view, {0, 0}, content_size);
+    s->button_list.clear();
+    for (int n = 1; n <= 10; ++n) s->button_list.push_back(&skin_button(e, s, ball_content, n));
+    s->check_ball = "check_ball";
+    s->uncheck_ball = "uncheck_ball";
+
+    // Child 7: the coin tab; its four items are parts D.
+    s->coin_panel = &ui_object(e, "coin_panel", &panel, {0, content_y}, content_size);
+    game_object& coin_view = ui_object(e, "coin_view", s->coin_panel, {0, 0}, content_size);
+    game_object& coin_content = ui_object(e, "coin_content", &coin_view, {0, 0}, content_size);
+    image(e, "coin_offer_icon", &coin_content, {0, 250}, {220, 220}, gold, "coin", false).anim();
+    label(e, "coin_offer_title", &coin_content, {0, 80}, "FREE COINS", 64).anim();
+    label(e, "coin_offer_text", &coin_content, {0, -10}, "watch a video, get 30 coins", 36, accent).anim();
+    button(e, "free_coins_btn", &coin_content, {0, -160}, {520, 130}, "WATCH VIDEO", [s] { s->watch_video(); });
+
+    // The dialogs, in front of the tabs.
+    game_object& purchase = dialog(e, s->purchase_panel, "purchase_panel", panel, dialog_size);
+    s->display_image = &image(e, "display_image", &purchase, {0, 120}, {170, 170}, white, "ball_1", false);
+    s->discription_img = &image(e, "discription_img", &purchase, {0, -20}, {220, 80}, gold, "coin_badge", false);
+    s->discription_text = &label(e, "discription_text", &purchase, {0, -20}, "", 40, dark);
+    s->buy_btn = &button(e, "buy_btn", &purchase, {-150, -170}, {260, 100}, "BUY", [s] { s->buy_button(); });
+    button(e, "purchase_close_btn", &purchase, {150, -170}, {260, 100}, "CLOSE",
+           [s] { s->close(s->purchase_panel); }, unselected_tab);
+
+    game_object& notify = dialog(e, s->notify_panel, "notify_panel", panel, small_dialog_size);
+    label(e, "notify_text", &notify, {0, 60}, "Not enough coins!", 48);
+    button(e, "notify_close_btn", &notify, {0, -110}, {260, 100}, "OK", [s] { s->close(s->notify_panel); });
+
+    // The message sits at the panel's centre, which is where a failed check puts it (the
+    // world origin), so the offline message does not jump.
+    game_object& video = dialog(e, s->video_panel, "video_panel", panel, small_dialog_size);
+    s->video_panel_text = &label(e, "video_panel_text", &video, {0, 0}, "", 38);
+    label(e, "waiting_text", s->video_panel_text, {0, -60}, "please wait", 34, accent);
+    s->video_btn = &button(e, "video_btn", &video, {0, -140}, {300, 90}, "WATCH", [s] { s->TryAgain(); });
+    button(e, "video_close_btn", &video, {300, 150}, {80, 80}, "X", [s] { s->close(s->video_panel); },
+           unselected_tab);
+    return *s;
+}
+
+void wire_slider(game_object& slider_object) {
+    slider_script* script = slider_object.get_behaviour<slider_script>();
+    ui_parts* u = slider_object.ui_if();
+    if (!script || !u || !u->slider) return;
+    u->slider->on_begin_drag.push_back([script] { script->on_begin_drag(); });
+    u->slider->on_drag.push_back([script] { script->on_drag(); });
+    u->slider->on_end_drag.push_back([script] { script->on_end_drag(); });
+}
+
+void wire_shop(engine& e) {
+    if (game_object* panel = e.find("shop_panel")) build_shop_ui(e, *panel);
+
+    game_object* slider_object = e.find("slider");
+    slider_script* slider = slider_object ? slider_object->get_behaviour<slider_script>() : nullptr;
+    if (!slider) return;
+    wire_slider(*slider_object);
+    game_object* line = e.find("Line_manager");
+    slider->manager = line ? line->get_behaviour<Line_manager>() : nullptr;
+    slider->ball = e.find("ball");
+    // The aim point runs along the bottom line.
+    slider->game_over = e.find("Game_over_border");
+}
 
 }  // namespace vb

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "bricks/both_destroyer.h"
 #include "bricks/brick_health_manager.h"
+#include "bricks/row_column_destroyer.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/object_polling.h"
@@ -327,11 +329,30 @@ void ball_controller::end_shot(game_manager& gm) {
     ball_fun();
 }
 
-// HOOK: the row and column destroyers are not written yet. Once they are, this clears the
-// used_obj flag of every spent destroyer on the board (row_column_destroyer on "row_destroyer" /
-// "column_destroyer", both_destroyer on "row_column_destroyer"), collecting them in one scan,
-// and then switches each collected one off and takes it off bricks_in_scene.
-void ball_controller::collect_spent_destroyers() {}
+// Collected in one scan and removed after it, so the scan never walks a list it is shrinking.
+void ball_controller::collect_spent_destroyers() {
+    game_manager* gm = game_manager::instance;
+    if (!gm) return;
+    std::vector<game_object*> spent;
+    for (game_object* o : gm->bricks_in_scene) {
+        if (!o) continue;
+        if (o->tag == "row_destroyer" || o->tag == "column_destroyer") {
+            auto* d = o->get_behaviour<row_column_destroyer>();
+            if (!d || !d->used_obj) continue;
+            d->used_obj = false;
+            spent.push_back(o);
+        } else if (o->tag == "row_column_destroyer") {
+            auto* d = o->get_behaviour<both_destroyer>();
+            if (!d || !d->used_obj) continue;
+            d->used_obj = false;
+            spent.push_back(o);
+        }
+    }
+    for (game_object* o : spent) {
+        o->set_active(false);
+        erase_from(gm->bricks_in_scene, o);
+    }
+}
 
 // --- the ring and the count label -----------------------------------------------------------
 

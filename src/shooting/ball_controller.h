@@ -67,8 +67,8 @@ private:
     void launch_ball_contact(game_object& other);
     void show_ring(const char* sprite);  // nullptr hides the ring
     void end_shot(game_manager& gm);
-    // Placeholder until the row and column destroyers exist: called where the end of a shot
-    // takes the spent destroyers off the board; does nothing yet.
+    // End of the shot, step 6: every destroyer on the board that a ball passed in this volley
+    // has used_obj cleared, is switched off and leaves bricks_in_scene.
     void collect_spent_destroyers();
 };
 

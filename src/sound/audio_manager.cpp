@@ -1,46 +1,122 @@
 #include "sound/audio_manager.h"
 
+#include <SDL.h>
+
+#include "platform/mixer_audio.h"
 #include "saved/saved_keys.h"
+#include "sound/sound_synth.h"
 
 namespace vb {
 
 audio_manager* audio_manager::instance = nullptr;
 
+namespace {
+
+int managers_in(const engine& e) {
+    int n = 0;
+    e.for_each_object([&](game_object& o) {
+        if (o.destroyed()) return;
+        for (auto& b : o.behaviours())
+            if (dynamic_cast<audio_manager*>(b.get())) ++n;
+    });
+    return n;
+}
+
+// Touches reach the game only as the mouse SDL makes of the first finger; further fingers and
+// their gestures are dropped before they are queued, so a second finger can neither aim nor
+// press a button.
+void single_touch_only() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_MULTIGESTURE, SDL_DOLLARGESTURE})
+        SDL_EventState(type, SDL_IGNORE);
+}
+
+}  // namespace
+
 void audio_manager::awake() {
-    if (instance && instance != this) {
-        // One sound manager for the whole run: a scene that brings another one loses it.
+    eng().dont_destroy_on_load(object());
+    if (!instance) instance = this;
+    if (managers_in(eng()) > 1) {
+        // Two made in the same build: the one that keeps its object must be able to take over.
+        if (instance == this) instance = nullptr;
         eng().destroy(object());
         return;
     }
-    instance = this;
-    eng().dont_destroy_on_load(object());
-    write_sound_defaults(prefs());
+
+    const sound_bank& bank = synthesised_sounds();
+    const std::pair<audio_clip*, const audio_clip*> clips[] = {
+        {&a_c_button_click, &bank.button_click},
+        {&a_c_touch_powerup, &bank.touch_powerup},
+        {&a_c_touch_brick, &bank.touch_brick},
+        {&a_c_game_over, &bank.game_over},
+        {&a_c_game_complete, &bank.game_complete},
+        {&game_start_sound, &bank.game_start},
+        {&alert_sound, &bank.alert},
+        {&column_row_powerup_sound, &bank.column_row_powerup},
+        {&Bricks_bottom_touch_sound, &bank.bricks_bottom_touch},
+    };
+    for (auto [mine, made] : clips)
+        if (mine->samples.empty()) *mine = *made;
+
     if (!A_source) A_source = &object().audio();
     if (!A_source_bg_music) {
-        game_object& music = eng().create("bg_music", &object());
-        A_source_bg_music = &music.audio();
+        game_object* music = object().find_child("bg_music");
+        if (!music) music = &eng().create("bg_music", &object());
+        A_source_bg_music = &music->audio();
+    }
+    if (!A_source_bg_music->clip) {
+        A_source_bg_music->clip = &bank.music;
         A_source_bg_music->loop = true;
     }
 }
 
+void audio_manager::start() {
+    write_sound_defaults(prefs());
+    single_touch_only();
+    apply_volumes();
+}
+
 void audio_manager::update() {
+    SDL_DisableScreenSaver();  // cheap after the first call; SDL ignores it without a window
+    apply_volumes();
+}
+
+void audio_manager::apply_volumes() {
+    if (A_source_bg_music) {
+        const float v = prefs().get_float(keys::music_manager_bg);
+        A_source_bg_music->volume = v;
+        const float want = v > 0 ? v : 0.f;
+        if (want != music_playing_at_) {
+            if (music_playing_at_ > 0) A_source_bg_music->stop();
+            music_playing_at_ = 0;
+            if (want > 0 && A_source_bg_music->clip) {
+                A_source_bg_music->play();
+                music_playing_at_ = want;
+            }
+        }
+    }
     if (A_source) A_source->volume = prefs().get_float(keys::music_manager);
-    if (A_source_bg_music) A_source_bg_music->volume = prefs().get_float(keys::music_manager_bg);
 }
 
 void audio_manager::on_destroy() {
+    if (music_playing_at_ > 0 && A_source_bg_music) A_source_bg_music->stop();
+    music_playing_at_ = 0;
     if (instance == this) instance = nullptr;
 }
 
-void audio_manager::btn_click() { A_source->play_one_shot(a_c_button_click); }
-void audio_manager::touch_powerup() { A_source->play_one_shot(a_c_touch_powerup); }
-void audio_manager::touch_brick() { A_source->play_one_shot(a_c_touch_brick); }
-void audio_manager::game_over_() { A_source->play_one_shot(a_c_game_over); }
-void audio_manager::game_complete() { A_source->play_one_shot(a_c_game_complete); }
-void audio_manager::game_Start_sound() { A_source->play_one_shot(game_start_sound); }
-void audio_manager::alert() { A_source->play_one_shot(alert_sound); }
-void audio_manager::column_row_powerup_Sound() { A_source->play_one_shot(column_row_powerup_sound); }
-void audio_manager::Bricks_bottom_touch_Sound() { A_source->play_one_shot(Bricks_bottom_touch_sound); }
+void audio_manager::play_effect(const audio_clip& c) {
+    if (A_source) A_source->play_one_shot(c);
+}
+
+void audio_manager::btn_click() { play_effect(a_c_button_click); }
+void audio_manager::touch_powerup() { play_effect(a_c_touch_powerup); }
+void audio_manager::touch_brick() { play_effect(a_c_touch_brick); }
+void audio_manager::game_over_() { play_effect(a_c_game_over); }
+void audio_manager::game_complete() { play_effect(a_c_game_complete); }
+void audio_manager::game_Start_sound() { play_effect(game_start_sound); }
+void audio_manager::alert() { play_effect(alert_sound); }
+void audio_manager::column_row_powerup_Sound() { play_effect(column_row_powerup_sound); }
+void audio_manager::Bricks_bottom_touch_Sound() { play_effect(Bricks_bottom_touch_sound); }
 
 void audio_manager::ball_touch_brick() {
     game_object* first = object().child(0);
@@ -49,15 +125,42 @@ void audio_manager::ball_touch_brick() {
 
 audio_manager& audio_manager::ensure(engine& e) {
     if (instance) return *instance;
-    // Inside a scene build the new manager wakes (and registers) when the build ends.
+    // One made earlier in this same scene build has not woken (and registered) yet.
+    audio_manager* waiting = nullptr;
+    e.for_each_object([&](game_object& o) {
+        if (!waiting && !o.destroyed()) waiting = o.get_behaviour<audio_manager>();
+    });
+    if (waiting) return *waiting;
+
+    // The manager wakes when this scope ends (or with the scene build around it), after its
+    // sources are in place.
+    engine::build_scope scope(e);
     game_object& o = e.create("audio_manager");
     game_object& balls = e.create("ball_sounds", &o);  // first child: the balls' own source
     balls.audio().volume = 0.6f;
-    return *o.add_behaviour<audio_manager>();
+    game_object& music = e.create("bg_music", &o);
+    music.audio().clip = &synthesised_sounds().music;
+    music.audio().loop = true;
+    auto* m = o.add_behaviour<audio_manager>();
+    m->A_source = &o.audio();
+    m->A_source_bg_music = &music.audio();
+    return *m;
 }
 
 void play_click() {
     if (audio_manager::instance) audio_manager::instance->btn_click();
+}
+
+void set_mix_rules(mixer_audio& m) {
+    using lane = mixer_audio::lane;
+    const sound_bank& bank = synthesised_sounds();
+    for (const audio_clip* cue : {&bank.button_click, &bank.game_over, &bank.game_complete, &bank.game_start, &bank.alert})
+        m.set_rule(cue->name, {lane::ui});
+    m.set_rule(bank.music.name, {lane::music});
+    // A volley strikes bricks hundreds of times a second; a few ticks at once already sound
+    // like all of them.
+    m.set_rule(bank.touch_brick.name, {lane::effects, 0.030, 3});
+    m.set_rule(bank.touch_powerup.name, {lane::effects, 0.040, 4});
 }
 
 }  // namespace vb

@@ -2,9 +2,29 @@
 // The game's one sound player: a long-lived singleton that plays every effect on one source and
 // the background music on a second, applying the two sound switches from the preference store
 // to their volumes every frame. It survives scene changes; the first one made wins.
+//
+// Contract:
+// - On waking it marks its object to survive scene loads, takes `instance` if that is free, and
+//   destroys its own object when another sound manager exists besides it: a scene that brings
+//   its own copy along loses the copy, not the manager that is playing.
+// - On starting it writes the two sound defaults ("music_manager" = 1, "music_manager_bg" =
+//   0.2, only when absent) and turns multi-touch off; every frame it keeps the screen awake and
+//   copies both keys into the two sources' volumes. A switch thrown in a frame is heard from
+//   the next one: the click of the "sound off" button still sounds.
+// - The first child's source (the balls' brick ticks) keeps the volume the scene gave it; the
+//   switches never change it.
+// - Clips the scene left empty are filled from the synthesised bank when the manager wakes.
+//
+// Traps:
+// - audio_source volumes only apply when a sound starts, so the music is restarted when its
+//   volume changes, and it is stopped, not muted, at volume 0.
+// - ensure() inside a scene build returns a manager that has not woken yet: `instance` is set
+//   only when the build ends. Use the returned reference, not `instance`, until then.
 #include "platform/engine.h"
 
 namespace vb {
+
+class mixer_audio;
 
 class audio_manager : public behaviour {
 public:
@@ -23,6 +43,7 @@ public:
     audio_clip Bricks_bottom_touch_sound{"bricks_bottom_touch", {}};
 
     void awake() override;
+    void start() override;
     void update() override;
     void on_destroy() override;
 
@@ -38,11 +59,22 @@ public:
     // The balls play the brick-touch clip on the source of the manager's first child.
     void ball_touch_brick();
 
-    // Makes the one surviving sound manager if there is none yet.
+    // The one surviving sound manager: the existing one, or a new one with its sources (the
+    // object's own for effects, child 0 for the balls, child 1 "bg_music" for the loop).
     static audio_manager& ensure(engine& e);
+
+private:
+    void apply_volumes();
+    void play_effect(const audio_clip& c);
+    float music_playing_at_ = 0;  // the volume the loop was started at; 0 while it is stopped
 };
 
 // Calls that are safe before the sound manager exists (tests that build part of a scene).
 void play_click();
+
+// How the mixer treats the manager's clips: clicks and the game's cues on the reserved UI
+// channels, the loop on the music channel, and the brick tick capped so that a volley cannot
+// take every channel.
+void set_mix_rules(mixer_audio& m);
 
 }  // namespace vb

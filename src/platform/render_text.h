@@ -1,0 +1,94 @@
+#pragma once
+// Text for the renderer, with SDL_ttf and DejaVu Sans Bold.
+//
+// Two caches, so that an unchanged string never makes a texture again:
+// - glyph atlases, one per pixel size, for strings made only of digits and a few signs
+//   (brick numbers, counters, "x12", "+10"); each holds every glyph plain and outlined, so a
+//   number that changes every frame costs quads, not textures;
+// - one texture per label (text and pixel size) for everything else, dropped when unused for
+//   a few seconds of frames.
+//
+// Sizes are the font's pixel size, rounded to whole pixels: glyphs are rendered at the size they
+// are drawn, so the software renderer (which samples without filtering) stays crisp.
+// Vertical placement centres the digits' and capitals' height on the given point.
+// Traps: the font may be missing (then nothing is drawn and `ok()` is false); every texture made
+// here is counted in `textures_created`.
+#include <SDL.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/math.h"
+#include "platform/render_batch.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace vb {
+
+class text_system {
+public:
+    enum class align { left, center, right };
+
+    text_system(SDL_Renderer* r, uint64_t& textures_created);
+    ~text_system();
+    text_system(const text_system&) = delete;
+    text_system& operator=(const text_system&) = delete;
+
+    bool ok() const { return font_ != nullptr; }
+
+    // True when every character of `s` has a glyph in the atlases.
+    static bool atlas_can_draw(std::string_view s);
+
+    // Width and drawn height (digit height) of `s` at `px`, in pixels.
+    float measure(std::string_view s, int px);
+
+    // Draws `s` with its digit-height box centred vertically on `at.y`; `at.x` is the left
+    // edge, centre or right edge by `how`. An outline colour with alpha 0 draws no outline;
+    // `shadow_px` > 0 draws the text's shadow that far below in `shadow`.
+    void draw(geometry_batch& b, std::string_view s, int px, vec2 at, align how, rgba fill, rgba outline = {0, 0, 0, 0},
+              rgba shadow = {0, 0, 0, 0}, float shadow_px = 0);
+
+    // Call once a frame after drawing: forgets label textures that were not drawn lately.
+    void end_frame();
+
+    size_t cached_labels() const { return labels_.size(); }
+    size_t atlas_count() const { return atlases_.size(); }
+
+private:
+    struct glyph {
+        SDL_Rect fill{}, outline{};  // in the atlas, pixels
+        int advance = 0;
+    };
+    struct atlas {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        int outline_px = 1;
+        int ascent = 0;
+        int digit_top = 0;  // from the glyph box top to the digits' top
+        int digit_h = 0;
+        glyph glyphs[128];
+    };
+    struct label {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t last_used = 0;
+    };
+    atlas* atlas_for(int px);
+    label* label_for(std::string_view s, int px);
+    void set_size(int px);
+
+    SDL_Renderer* r_;
+    uint64_t& created_;
+    TTF_Font* font_ = nullptr;
+    int font_px_ = 0;
+    std::unordered_map<int, std::unique_ptr<atlas>> atlases_;
+    std::unordered_map<std::string, label> labels_;
+    std::string key_;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace vb

@@ -1,0 +1,68 @@
+#pragma once
+// The game's window: portrait (540 x 960 unless the screen is smaller), resizable, hi-DPI aware,
+// its picture letterboxed to 9:16 by the renderer.
+//
+// Input: one pointer. The mouse's left button or the first finger on a touch screen is the
+// touch; SDL is told not to turn touches into mouse events (nor the mouse into touches), and any
+// mouse event it still marks as coming from a touch is dropped, so nothing arrives twice.
+// Positions become letterbox pixels, the engine's screen space, and pump() sets the engine's
+// screen size to the letterbox each frame. Escape and the phone's back key are the back key.
+//
+// Background: minimising the window or the app going to the background hides it (nothing is
+// drawn until it comes back); those and a lost focus call `on_suspend` once per occasion.
+//
+// Pacing: with vsync, presenting waits for the display; if presents come back far faster than
+// any display refreshes, vsync is taken as missing and frames are paced by sleeping to 60 fps,
+// as they are while hidden.
+#include <SDL.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vb {
+
+class engine;
+
+class game_window {
+public:
+    static constexpr int default_w = 540;
+    static constexpr int default_h = 960;
+
+    // Needs SDL_Init(SDL_INIT_VIDEO) first; null with a reason when no window can be made.
+    static std::unique_ptr<game_window> open(const char* title, std::string* why);
+    ~game_window();
+    game_window(const game_window&) = delete;
+    game_window& operator=(const game_window&) = delete;
+
+    SDL_Renderer* sdl_renderer() const { return renderer_; }
+    bool vsync() const { return vsync_; }
+    bool hidden() const { return hidden_; }
+    bool quit_asked() const { return quit_; }
+
+    // Takes every pending window event into the engine.
+    void pump(engine& e, const std::function<void()>& on_suspend);
+    // After each frame: waits out the rest of a 60 fps frame when vsync does not.
+    void pace();
+
+private:
+    game_window() = default;
+    SDL_Rect viewport() const;
+    void pointer(engine& e, int kind, float out_x, float out_y);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool vsync_ = false;
+    bool hidden_ = false;
+    bool quit_ = false;
+    SDL_FingerID finger_ = 0;
+    bool finger_down_ = false;
+    bool mouse_down_ = false;
+    using clock = std::chrono::steady_clock;
+    clock::time_point next_frame_{};
+    clock::time_point last_pace_{};
+    int fast_presents_ = 0;
+};
+
+}  // namespace vb

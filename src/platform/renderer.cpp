@@ -1,0 +1,444 @@
+#include "platform/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/engine.h"
+
+namespace vb {
+
+namespace {
+
+const color white{1, 1, 1, 1};
+const color outline_ink{0.05f, 0.06f, 0.10f, 0.85f};
+
+bool is_brick_sprite(const std::string& s) { return s == "brick" || s.rfind("triangle", 0) == 0; }
+
+bool under_canvas(const game_object& o) {
+    for (const game_object* p = &o; p; p = p->parent())
+        if (p->ui_if() && p->ui_if()->canvas_root) return true;
+    return false;
+}
+
+float luminance(color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+// Score pop-ups rise and fade over their second of life.
+struct popup_look {
+    float rise = 0, alpha = 1, scale = 1;
+};
+popup_look popup_at(float age) {
+    popup_look l;
+    const float t = std::clamp(age, 0.f, 1.f);
+    l.rise = 0.9f * (1 - (1 - t) * (1 - t));
+    l.alpha = t < 0.55f ? 1.f : std::max(0.f, 1 - (t - 0.55f) / 0.45f);
+    l.scale = 1 + 0.35f * std::max(0.f, 1 - t / 0.15f);
+    return l;
+}
+
+const game_object* root_of(const game_object& o) {
+    const game_object* r = &o;
+    while (r->parent()) r = r->parent();
+    return r;
+}
+
+}  // namespace
+
+renderer::renderer(SDL_Renderer* r) : r_(r), batch_(r), text_(r, textures_created_) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    sprites_.reserve(2048);
+    labels_.reserve(512);
+}
+
+renderer::~renderer() = default;
+
+SDL_Rect renderer::letterbox(int out_w, int out_h) {
+    SDL_Rect v{0, 0, std::max(1, out_w), std::max(1, out_h)};
+    // Integer arithmetic: width for the full height, or height for the full width.
+    if (static_cast<int64_t>(out_w) * design_h > static_cast<int64_t>(out_h) * design_w) {
+        v.w = std::max(1, static_cast<int>((static_cast<int64_t>(out_h) * design_w + design_h / 2) / design_h));
+        v.x = (out_w - v.w) / 2;
+    } else {
+        v.h = std::max(1, static_cast<int>((static_cast<int64_t>(out_w) * design_h + design_w / 2) / design_w));
+        v.y = (out_h - v.h) / 2;
+    }
+    return v;
+}
+
+// --- observe ------------------------------------------------------------------------------------
+
+void renderer::observe(engine& e) {
+    tweens_.observe(e);
+
+    // The button a press landed on keeps the pressed look while the pointer stays on it.
+    const input_state& in = e.input();
+    pointer_px_ = in.pointer_px;
+    if (in.pointer_down) {
+        pressed_button_ = 0;
+        const auto& hits = e.ui().hit_test(in.pointer_px);
+        for (game_object* o = hits.empty() ? nullptr : hits.front(); o; o = o->parent()) {
+            const ui_parts* u = o->ui_if();
+            if (!u) continue;
+            if (u->button) pressed_button_ = o->creation_index();
+            if (u->button || u->slider) break;
+        }
+    }
+    pointer_held_ = in.pointer_held;
+    if (!pointer_held_) pressed_button_ = 0;
+
+    // Shards take the colour of the brick that stood where they appear.
+    const uint64_t frame = e.time().frame_count;
+    bricks_before_.swap(bricks_now_);
+    bricks_now_.clear();
+    e.for_each_object([&](game_object& o) {
+        const sprite_renderer* s = o.sprite_if();
+        if (!s || o.destroyed()) return;
+        if (s->sprite.rfind("particles", 0) == 0) {
+            auto it = shard_colors_.find(o.creation_index());
+            if (it != shard_colors_.end()) {
+                it->second.seen = frame;
+                return;
+            }
+            const vec2 at = o.position().xy();
+            color c = white;
+            float best = 0.3f;
+            for (const brick_spot& b : bricks_before_) {
+                const float d = (b.at - at).length();
+                if (d < best) best = d, c = b.tint;
+            }
+            shard_colors_.emplace(o.creation_index(), shard_color{c, frame});
+            return;
+        }
+        if (is_brick_sprite(s->sprite) && (!o.parent() || !o.parent()->sprite_if()) && o.active_in_hierarchy())
+            bricks_now_.push_back({o.position().xy(), s->tint});
+    });
+    if (frame % 60 == 0)
+        for (auto it = shard_colors_.begin(); it != shard_colors_.end();)
+            it = it->second.seen + 60 < frame ? shard_colors_.erase(it) : std::next(it);
+}
+
+bool renderer::is_pressed(const game_object& b) const {
+    if (!pointer_held_ || pressed_button_ != b.creation_index()) return false;
+    screen_rect r;
+    return b.eng().ui().rect_of(b, r) && r.contains(pointer_px_);
+}
+
+// --- the frame ----------------------------------------------------------------------------------
+
+void renderer::draw(engine& e) {
+    int ow = 1, oh = 1;
+    SDL_GetRendererOutputSize(r_, &ow, &oh);
+    const SDL_Rect vp = letterbox(ow, oh);
+
+    SDL_RenderSetClipRect(r_, nullptr);
+    const rgba bar = to_rgba(bar_color);
+    SDL_SetRenderDrawColor(r_, bar.r, bar.g, bar.b, 255);
+    SDL_RenderClear(r_);
+    batch_.set_clip(&vp);
+
+    camera* cam = e.main_camera();
+    const color bg = cam ? cam->background : color{0, 0, 0, 1};
+    // A faint lift toward the top keeps the flat background from looking dead.
+    batch_.set_texture(nullptr);
+    batch_.fill_rect_gradient({static_cast<float>(vp.x), static_cast<float>(vp.y)},
+                              {static_cast<float>(vp.x + vp.w), static_cast<float>(vp.y + vp.h)},
+                              to_rgba(mix(bg, white, 0.06f)), to_rgba(bg));
+
+    if (cam) draw_world(e, vp);
+
+    canvases_.clear();
+    e.for_each_object([&](game_object& o) {
+        if (o.ui_if() && o.ui_if()->canvas_root && !o.destroyed() && o.active_in_hierarchy()) canvases_.push_back(&o);
+    });
+    std::stable_sort(canvases_.begin(), canvases_.end(), [](game_object* a, game_object* b) {
+        return a->ui_if()->canvas_root->sort_order < b->ui_if()->canvas_root->sort_order;
+    });
+    const float ui_time = static_cast<float>(e.time().unscaled_time);
+    for (game_object* c : canvases_) draw_canvas(*c, vp, ui_time);
+
+    batch_.flush();
+    batch_.set_clip(nullptr);
+    text_.end_frame();
+}
+
+// --- world --------------------------------------------------------------------------------------
+
+xform renderer::sprite_frame(const game_object& o, float ppu, vec3 cam, const SDL_Rect& vp) const {
+    const vec3 p = o.position();
+    const vec3 s = o.lossy_scale();
+    const float r = o.rotation_deg() * deg_to_rad;
+    const float c = std::cos(r), sn = std::sin(r);
+    xform f;
+    f.origin = {static_cast<float>(vp.x) + static_cast<float>(vp.w) * 0.5f + (p.x - cam.x) * ppu,
+                static_cast<float>(vp.y) + static_cast<float>(vp.h) * 0.5f - (p.y - cam.y) * ppu};
+    f.ax = vec2{c, -sn} * (s.x * ppu);
+    f.ay = vec2{-sn, -c} * (s.y * ppu);
+    return f;
+}
+
+// A brick's overlay is a copy of the brick drawn over it for the hit animation; at rest it
+// would only paint the same pixels twice.
+bool renderer::overlay_at_rest(const game_object& o) const {
+    const game_object* parent = o.parent();
+    if (!o.anim_if() || !parent || tweens_.world(o).pulsing) return false;
+    const sprite_renderer* ps = parent->sprite_if();
+    const sprite_renderer* s = o.sprite_if();
+    return ps && ps->visible && ps->sprite == s->sprite && ps->tint == s->tint && o.local_position().xy() == vec2{} &&
+           o.local_scale().xy() == vec2(1, 1);
+}
+
+void renderer::draw_world(engine& e, const SDL_Rect& vp) {
+    camera* cam = e.main_camera();
+    const float half = std::max(0.01f, cam->orthographic_size);
+    const float ppu = static_cast<float>(vp.h) / (2 * half);
+    const vec3 cam_at = cam->object().position();
+
+    sprites_.clear();
+    labels_.clear();
+    e.for_each_object([&](game_object& o) {
+        if (o.destroyed()) return;
+        const sprite_renderer* s = o.sprite_if();
+        const bool sprite = s && s->visible && !s->sprite.empty();
+        const bool text = o.ui_if() && o.ui_if()->text && !o.ui_if()->text->text.empty();
+        if (!sprite && !text) return;
+        if (!o.active_in_hierarchy()) return;
+        if (sprite) sprites_.push_back(&o);
+        if (text && !under_canvas(o)) labels_.push_back(&o);
+    });
+    std::stable_sort(sprites_.begin(), sprites_.end(), [](game_object* a, game_object* b) {
+        return a->sprite_if()->sorting_order < b->sprite_if()->sorting_order;
+    });
+
+    const float game_time = static_cast<float>(e.time().time);
+    const float vx0 = static_cast<float>(vp.x), vy0 = static_cast<float>(vp.y);
+    const float vx1 = vx0 + static_cast<float>(vp.w), vy1 = vy0 + static_cast<float>(vp.h);
+    batch_.set_texture(nullptr);
+    for (game_object* o : sprites_) {
+        const sprite_renderer& s = *o->sprite_if();
+        if (overlay_at_rest(*o)) continue;
+        xform f = sprite_frame(*o, ppu, cam_at, vp);
+        color tint = s.tint;
+        const world_visual wv = tweens_.world(*o);
+        if (wv.pulsing) {
+            // The hit flash: a lighter copy that swells and fades with each pulse.
+            const float k = 1 + 0.14f * wv.pulse;
+            f.ax = f.ax * k;
+            f.ay = f.ay * k;
+            tint = mix(tint, white, 0.55f);
+            tint.a *= 0.8f * wv.pulse;
+        }
+        // Effects reach further than their square; everything else stays inside it.
+        const float reach = (tween_player::is_effect(*o) ? 4.f * ppu : 0.f) + 0.75f * (f.ax.length() + f.ay.length());
+        if (f.origin.x + reach < vx0 || f.origin.x - reach > vx1 || f.origin.y + reach < vy0 ||
+            f.origin.y - reach > vy1)
+            continue;
+        world_paint p{batch_, &text_, *o, f, tint, ppu, game_time, tweens_.age(*o)};
+        if (auto it = shard_colors_.find(o->creation_index()); it != shard_colors_.end()) p.source = it->second.tint;
+        painters_.world(s.sprite)(p);
+    }
+    draw_world_labels(e, vp, ppu, cam_at);
+}
+
+void renderer::draw_world_labels(engine& /*e*/, const SDL_Rect& vp, float ppu, vec3 cam) {
+    for (game_object* o : labels_) {
+        const ui_text& t = *o->ui_if()->text;
+        const vec3 p = o->position();
+        vec2 at{static_cast<float>(vp.x) + static_cast<float>(vp.w) * 0.5f + (p.x - cam.x) * ppu,
+                static_cast<float>(vp.y) + static_cast<float>(vp.h) * 0.5f - (p.y - cam.y) * ppu};
+        float size = t.font_size * ppu;
+        float alpha = t.col.a;
+        if (const game_object* root = root_of(*o); root != o && tween_player::is_effect(*root)) {
+            const popup_look l = popup_at(tweens_.age(*root));
+            at.y -= l.rise * ppu;
+            alpha *= l.alpha;
+            size *= l.scale;
+        }
+        // A number inside its brick fits the brick, with a margin for the outline.
+        const game_object* parent = o->parent();
+        if (parent && parent->sprite_if()) {
+            const vec2 lp = o->local_position().xy();
+            if (std::fabs(lp.x) <= 0.5f && std::fabs(lp.y) <= 0.5f) {
+                const vec3 ps = parent->lossy_scale();
+                const float box_w = std::fabs(ps.x) * ppu, box_h = std::fabs(ps.y) * ppu;
+                const bool triangle = parent->sprite_if()->sprite.rfind("triangle", 0) == 0;
+                const float max_w = box_w * (triangle ? 0.52f : 0.8f);
+                size = std::min(size, box_h * (triangle ? 0.42f : 0.62f));
+                const float w = text_.measure(t.text, static_cast<int>(std::lround(size)));
+                if (w > max_w && w > 0) size *= max_w / w;
+            }
+        }
+        const int px = static_cast<int>(std::lround(size));
+        if (px < 4 || alpha <= 0.01f) continue;
+        const text_system::align how = t.align == ui_text::left    ? text_system::align::left
+                                       : t.align == ui_text::right ? text_system::align::right
+                                                                   : text_system::align::center;
+        text_.draw(batch_, t.text, px, at, how, to_rgba(t.col, alpha / std::max(0.001f, t.col.a)),
+                   to_rgba(outline_ink, alpha), to_rgba({0, 0, 0, 0.35f}, alpha), std::max(1.f, px * 0.08f));
+    }
+    batch_.set_texture(nullptr);
+}
+
+// --- UI -----------------------------------------------------------------------------------------
+
+void renderer::draw_canvas(game_object& root, const SDL_Rect& vp, float time) {
+    const float s = root.ui_if()->canvas_root->scale_for(vp.w, vp.h);
+    ui_xf xf{{static_cast<float>(vp.x) + static_cast<float>(vp.w) * 0.5f,
+              static_cast<float>(vp.y) + static_cast<float>(vp.h) * 0.5f},
+             s};
+    const vec2 size{static_cast<float>(vp.w) / s, static_cast<float>(vp.h) / s};
+    for (game_object* c : root.children()) walk_ui(*c, {0, 0}, size, xf, 1.f, time);
+}
+
+// Mirrors ui_system's layout (anchor x parent size + local position, size x |scale|), with the
+// tweens applied on top: a scaled or faded element takes its children with it.
+void renderer::walk_ui(game_object& o, vec2 parent_center, vec2 parent_size, ui_xf xf, float alpha, float time) {
+    if (!o.active_self() || o.destroyed()) return;
+    ui_parts* u = o.ui_if();
+    vec2 center = parent_center, size = parent_size;
+    if (u && u->rect && !u->canvas_root) {
+        const vec3 lp = o.local_position();
+        const vec3 ls = o.local_scale();
+        center = parent_center + vec2{u->rect->anchor.x * parent_size.x, u->rect->anchor.y * parent_size.y} +
+                 vec2{lp.x, lp.y};
+        size = {u->rect->size.x * std::fabs(ls.x), u->rect->size.y * std::fabs(ls.y)};
+        const ui_visual v = tweens_.ui(o);
+        alpha *= v.alpha;
+        if (alpha <= 0.004f || v.scale <= 0.001f) return;
+        const vec2 shift = center + v.offset - center * v.scale;
+        xf = {{xf.o.x + shift.x * xf.s, xf.o.y - shift.y * xf.s}, xf.s * v.scale};
+        bool pressed = false, disabled = false;
+        draw_element(o, xf(center), size * xf.s, xf.s, alpha, time, pressed, disabled);
+        if (disabled) alpha *= 0.6f;
+        if (pressed) xf.o.y += 6.f * xf.s;
+    }
+    if (u && u->scroll && u->scroll->page_count > 0 &&
+        o.child_count() == static_cast<size_t>(u->scroll->page_count)) {
+        // One child per page: only the current one shows.
+        if (game_object* page = o.child(static_cast<size_t>(u->scroll->current_page)))
+            walk_ui(*page, center, size, xf, alpha, time);
+    } else {
+        for (game_object* c : o.children()) walk_ui(*c, center, size, xf, alpha, time);
+    }
+    if (u && u->scroll && u->scroll->page_count > 1) {
+        // Page dots under the view.
+        const int n = u->scroll->page_count;
+        const float gap = 34.f * xf.s, r = 9.f * xf.s;
+        const vec2 c = xf(center - vec2{0, size.y * 0.5f - 30.f});
+        batch_.set_texture(nullptr);
+        for (int i = 0; i < n; ++i) {
+            const vec2 at{c.x + (static_cast<float>(i) - (n - 1) * 0.5f) * gap, c.y};
+            const bool on = i == u->scroll->current_page;
+            batch_.fill_circle(at, on ? r : r * 0.7f, to_rgba({1, 1, 1, on ? 0.95f : 0.35f}, alpha));
+        }
+    }
+}
+
+void renderer::draw_element(game_object& o, vec2 c, vec2 size, float unit_px, float alpha, float time, bool& pressed,
+                            bool& disabled) {
+    ui_parts& u = *o.ui_if();
+    const bool button = u.button != nullptr;
+    disabled = (button && !u.button->interactable) || (u.slider && !u.slider->interactable);
+    pressed = button && !disabled && is_pressed(o);
+    if (u.image) {
+        color col = u.image->col;
+        if (disabled) {
+            const float l = luminance(col);
+            col = mix(col, {l, l, l, col.a}, 0.75f);
+            col.a *= 0.55f;
+        }
+        if (pressed) col = scaled(col, 0.86f);
+        col.a *= alpha;
+        if (col.a > 0.002f) {
+            batch_.set_texture(nullptr);
+            ui_paint p{batch_, &text_, o, c, size, unit_px, col, u.image->fill_amount, time, button, pressed};
+            painters_.ui(u.image->sprite)(p);
+        }
+    }
+    if (u.slider) {
+        const ui_slider& s = *u.slider;
+        const float span = s.max_value - s.min_value;
+        const float t = span != 0 ? std::clamp((s.value - s.min_value) / span, 0.f, 1.f) : 0.f;
+        batch_.set_texture(nullptr);
+        if (!u.image) batch_.fill_rounded_rect(c, {size.x * 0.5f, size.y * 0.15f}, size.y * 0.15f, to_rgba({1, 1, 1, 0.2f}, alpha));
+        const vec2 knob = s.horizontal ? vec2{c.x - size.x * 0.5f + t * size.x, c.y}
+                                       : vec2{c.x, c.y + size.y * 0.5f - t * size.y};
+        const float r = 0.5f * std::min(size.x, size.y) * 0.95f;
+        const float a = alpha * (disabled ? 0.5f : 1.f);
+        batch_.fill_circle(knob + vec2{0, r * 0.12f}, r, to_rgba({0, 0, 0, 0.35f}, a));
+        batch_.fill_circle(knob, r, to_rgba({0.30f, 0.78f, 0.96f, 1}, a));
+        batch_.fill_circle(knob, r * 0.62f, to_rgba(white, a));
+    }
+    if (u.text && !u.text->text.empty()) {
+        const ui_text& t = *u.text;
+        float px = t.font_size * unit_px;
+        // A label never spills out of its box: long text shrinks.
+        const float w = text_.measure(t.text, static_cast<int>(std::lround(px)));
+        if (w > size.x && w > 0) px *= std::max(0.5f, size.x / w);
+        const int ipx = static_cast<int>(std::lround(px));
+        const float a = alpha * t.col.a;
+        if (ipx >= 4 && a > 0.004f) {
+            vec2 at = c;
+            text_system::align how = text_system::align::center;
+            if (t.align == ui_text::left) at.x = c.x - size.x * 0.5f, how = text_system::align::left;
+            if (t.align == ui_text::right) at.x = c.x + size.x * 0.5f, how = text_system::align::right;
+            color fill = t.col;
+            fill.a = 1;
+            const bool light = luminance(t.col) > 0.5f;
+            text_.draw(batch_, t.text, ipx, at, how, to_rgba(fill, a), {0, 0, 0, 0},
+                       light ? to_rgba({0, 0, 0, 0.28f}, a) : rgba{0, 0, 0, 0}, light ? std::max(1.f, px * 0.06f) : 0);
+            batch_.set_texture(nullptr);
+        }
+    }
+}
+
+// --- memory targets and PNGs --------------------------------------------------------------------
+
+software_target::software_target(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+}
+
+software_target::~software_target() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+rgba software_target::pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
+    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(y) * surface_->pitch;
+    uint32_t v = 0;
+    std::memcpy(&v, row + static_cast<ptrdiff_t>(x) * 4, 4);
+    rgba c;
+    SDL_GetRGBA(v, surface_->format, &c.r, &c.g, &c.b, &c.a);
+    c.a = 255;
+    return c;
+}
+
+bool save_png(SDL_Renderer* r, const std::string& path, std::string* why) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    if (ok) {
+        // The picture is opaque whatever the target's alpha says.
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
+        }
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+    }
+    if (!ok && why) *why = SDL_GetError();
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace vb
