@@ -495,6 +495,8 @@ bool has(std::string_view s, std::string_view part) { return s.find(part) != std
 
 namespace paint {
 
+void ui_card(const ui_paint& p) { paint_ui_rounded(p); }
+
 void circle(geometry_batch& b, const xform& f, vec2 c, float r, rgba col) { b.fill_ellipse(f, c, {r, r}, col); }
 
 void rounded(geometry_batch& b, const xform& f, vec2 c, vec2 half, float r, rgba col) {
@@ -591,6 +593,7 @@ painter_registry::painter_registry() {
         {"burst", paint_ui_burst},
     };
     for (auto& [n, p] : ui) ui_[n] = p;
+    register_icon_painters(*this);
 }
 
 world_painter painter_registry::world(std::string_view name) const {

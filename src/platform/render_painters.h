@@ -79,6 +79,11 @@ void star(geometry_batch& b, const xform& f, vec2 c, float r_outer, float r_inne
 void arc(geometry_batch& b, const xform& f, vec2 c, float r_outer, float r_inner, float a0_deg, float a1_deg, rgba col);
 // A frame of the pixel rectangle (center, size) with y up in pixels.
 xform rect_frame(vec2 center_px, vec2 size_px);
+// The plain UI card: a rounded rectangle in the element's colour, with a lip when a button.
+void ui_card(const ui_paint& p);
 }  // namespace paint
+
+// The front end's icons (top buttons, level cards, locks, stars, rating faces).
+void register_icon_painters(painter_registry& r);
 
 }  // namespace vb

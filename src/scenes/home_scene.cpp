@@ -22,8 +22,8 @@ namespace {
 
 constexpr int level_count = 50;
 constexpr int grid_columns = 5;
-constexpr vec2 level_button_size{170, 150};
-constexpr float grid_step_x = 190, grid_step_y = 158;
+constexpr vec2 level_button_size{170, 128};
+constexpr float grid_step_x = 190, grid_step_y = 142;
 const color level_open_colour{0.96f, 0.97f, 1.f, 1};
 
 void add_view(engine& e) {
@@ -34,16 +34,16 @@ void add_view(engine& e) {
 game_object& level_button(engine& e, game_object* grid, int n, Home_manager* home) {
     const int i = n - 1;
     const vec2 pos{(static_cast<float>(i % grid_columns) - (grid_columns - 1) / 2.f) * grid_step_x,
-                   560.f - static_cast<float>(i / grid_columns) * grid_step_y};
+                   600.f - static_cast<float>(i / grid_columns) * grid_step_y};
     game_object& b = image(e, ("level_" + std::to_string(n)).c_str(), grid, pos, level_button_size, level_open_colour,
                            "level_open");
     b.ui().make_button().on_click.push_back([home, n] { home->levels(n); });
     b.anim();
-    label(e, "number", &b, {0, 14}, std::to_string(n), 52, {0.1f, 0.12f, 0.2f, 1});
-    image(e, "lock", &b, {0, 14}, {64, 64}, {0.5f, 0.55f, 0.65f, 1}, "lock").ui().rect->raycast_target = false;
-    game_object& stars = ui_object(e, "stars", &b, {0, -50}, {150, 40});
+    label(e, "number", &b, {0, 16}, std::to_string(n), 48, {0.1f, 0.12f, 0.2f, 1});
+    image(e, "lock", &b, {0, -36}, {44, 44}, {0.86f, 0.89f, 0.95f, 1}, "lock").ui().rect->raycast_target = false;
+    game_object& stars = ui_object(e, "stars", &b, {0, -36}, {150, 40});
     for (int k = 0; k < 3; ++k)
-        image(e, ("star" + std::to_string(k + 1)).c_str(), &stars, {-44.f + 44.f * k, 0}, {38, 38}, gold, "star_blank")
+        image(e, ("star" + std::to_string(k + 1)).c_str(), &stars, {-42.f + 42.f * k, 0}, {40, 40}, gold, "star_blank")
             .ui()
             .rect->raycast_target = false;
     return b;
@@ -92,7 +92,7 @@ void build_home_scene(engine& e) {
         home->home_sceen.push_back(&b);
     }
 
-    game_object& title = label(e, "title", &canvas_object, {0, 460}, "VOLLEY BRICKS", 120, accent);
+    game_object& title = label(e, "title", &canvas_object, {0, 460}, "VOLLEY BRICKS", 104, accent);
     title.anim();
     game_object& subtitle = label(e, "subtitle", &canvas_object, {0, 340}, "aim  -  bounce  -  break", 44, {1, 1, 1, 0.7f});
     subtitle.anim();

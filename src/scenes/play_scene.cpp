@@ -17,6 +17,7 @@
 #include "shooting/Line_manager.h"
 #include "shooting/ball_controller.h"
 #include "shooting/slider_script.h"
+#include "endgame/offer_countdown.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
 #include "sound/setting_panel_script.h"
@@ -228,7 +229,7 @@ void build_play_scene(engine& e) {
     game_object& reducer_effect =
         image(e, "brick_score_reducerelement", &canvas_object, {0, 0}, {900, 900}, {1, 0.84f, 0.1f, 0.35f}, "burst");
     reducer_effect.ui().rect->raycast_target = false;
-    game_object& demo = label(e, "demo", &canvas_object, {-480, -canvas_h / 2 + 12}, "False", 14, {1, 1, 1, 0.25f});
+    game_object& demo = label(e, "demo", &canvas_object, {-480, -canvas_h / 2 + 12}, "False", 14, {1, 1, 1, 0});
 
     // Panels.
     game_object& pause_panel = panel(e, "pause_panel", &canvas_object, "PAUSED", {760, 900});
@@ -309,6 +310,9 @@ void build_play_scene(engine& e) {
     game_object& coin_btn = button(e, "coin_btn", &revive_card, {0, 100}, {560, 130}, "30 COINS", [] {});
     game_object& video_btn = button(e, "watch_video_btn", &revive_card, {0, -60}, {560, 130}, "WATCH VIDEO", [] {});
     game_object& close_btn = button(e, "close_button", &revive_card, {0, -260}, {300, 100}, "NO THANKS", [end] { end->close(); });
+    game_object& countdown_ring = image(e, "offer_countdown", &revive_card, {0, 250}, {130, 130}, gold, "countdown");
+    countdown_ring.ui().rect->raycast_target = false;
+    countdown_ring.add_behaviour<offer_countdown>()->seconds = &label(e, "offer_seconds", &countdown_ring, {0, 0}, "10", 56);
 
     game_object& shop = panel(e, "shop_panel", &canvas_object, "SHOP", {960, 1500});
     auto* shop_script = shop.add_behaviour<shop_panel_script>();
