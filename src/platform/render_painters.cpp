@@ -359,7 +359,7 @@ void paint_ui_rounded(const ui_paint& p) {
         p.b.fill_rounded_rect(p.center + vec2{0, down}, half, r, px(p.col));
         p.b.fill_rounded_rect(p.center + vec2{0, down - half.y + r * 0.6f + 2.f * p.unit_px},
                               {half.x - r * 0.9f, r * 0.35f}, r * 0.35f,
-                              px(with_alpha(mix(p.col, white, 0.35f), 0.55f)));
+                              px(mix(p.col, mix(p.col, white, 0.35f), 0.55f)));  // opaque: no seams
         return;
     }
     if (p.fill < 1.f) {

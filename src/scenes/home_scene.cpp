@@ -1,14 +1,17 @@
 #include <string>
 
-#include "ads/InterstitialAdv.h"
+#include "ads/Advertisment.h"
 #include "frontend/CanvasGraphicsRaycaster.h"
 #include "frontend/Home_manager.h"
 #include "frontend/change_scene_aftersometime.h"
+#include "frontend/home_state_dump.h"
 #include "gameplay/game_manager.h"
 #include "platform/engine.h"
+#include "platform/json.h"
 #include "scenes/help_pages.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
+#include "scenes/wire_shop.h"
 #include "services/PlayGameScript.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
@@ -65,6 +68,7 @@ void build_splash_scene(engine& e) {
 }
 
 void build_home_scene(engine& e) {
+    e.add_dump_section("home", [&e](json_writer& w) { write_home_state(e, w); });
     audio_manager::ensure(e);
     PlayGameScript::ensure(e);
     Advertisment::ensure(e);
@@ -178,6 +182,8 @@ void build_home_scene(engine& e) {
     shop_script->notify_panel = &image(e, "notify_panel", &shop_card, {0, 0}, {700, 400}, panel_card);
     shop_script->video_panel = &image(e, "video_panel", &shop_card, {0, 0}, {700, 400}, panel_card);
     button(e, "shop_close_btn", &shop_card, {0, -650}, {400, 110}, "CLOSE", [shop_script] { shop_script->shop_panel_close(); });
+    // Tabs, skin buttons and the free-coins offer, as in the play scene.
+    build_shop_ui(e, shop);
 
     home->setting_panel = &settings_panel;
     home->level_selection_panel = &grid_panel;
