@@ -21,6 +21,7 @@
 #include "platform/mixer_audio.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
+#include "services/PlayGameScript.h"
 #include "sound/audio_manager.h"
 
 namespace vb {
@@ -103,6 +104,7 @@ std::string usage_text() {
            "                    [--mode arcade|level|100 [--level N]] [--data-dir DIR] [--levels-dir DIR]\n"
            "                    [--seed N] [--script FILE] [--dump-state FILE] [--screenshot FILE]\n"
            "                    [--ad-fill P] [--ad-delay S] [--ad-video S]\n"
+           "                    [--services-signin ok|fail|signed-out]\n"
            "                    [--connectivity-url URL]\n";
 }
 
@@ -163,6 +165,12 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
             if (!need(v)) return false;
             if (!set_ad_setting(scratch, key, v, why)) return error = "option '" + a + "': " + why, false;
             o.ad_settings.emplace_back(key, v);
+        } else if (a == "--services-signin") {
+            game_services_settings scratch;
+            std::string why;
+            if (!need(v)) return false;
+            if (!set_services_setting(scratch, "signin", v, why)) return error = "option '" + a + "': " + why, false;
+            o.services_signin = v;
         } else if (a == "--dump-state") {
             if (!need(o.dump_state)) return false;
         } else if (a == "--screenshot") {
@@ -223,6 +231,21 @@ int run_app(const app_options& opts) {
     for (const auto& [key, value] : opts.ad_settings) set_ad_setting(ads, key, value, why);
     Advertisment::settings = ads;
 
+    // Game-service settings the same way, from services.conf; the stand-in keeps its records in
+    // the data dir too.
+    game_services_settings services;
+    if (std::ifstream conf(data_dir + "/services.conf", std::ios::binary); conf) {
+        std::ostringstream text;
+        text << conf.rdbuf();
+        if (!read_services_settings(text.str(), services, why)) {
+            std::fprintf(stderr, "volleybricks: '%s/services.conf' %s\n", data_dir.c_str(), why.c_str());
+            return exit_usage;
+        }
+    }
+    if (!opts.services_signin.empty()) set_services_setting(services, "signin", opts.services_signin, why);
+    services.database_dir = data_dir;
+    PlayGameScript::settings = services;
+
     engine::config cfg;
     cfg.headless = opts.headless;
     cfg.seed = opts.seed ? *opts.seed
@@ -244,7 +267,12 @@ int run_app(const app_options& opts) {
     if (!opts.mode.empty()) {
         e.prefs().set_string(keys::level, opts.mode == "arcade" ? "no" : opts.mode == "level" ? "yes" : "100_level");
     }
-    if (opts.level) e.prefs().set_int(keys::level_number, *opts.level);
+    if (opts.level) {
+        e.prefs().set_int(keys::level_number, *opts.level);
+    } else if (opts.mode == "100") {
+        // As the home screen's button does: one of the hundred-balls boards at random.
+        e.prefs().set_int(keys::level_number, e.random().range(first_hundred_level, last_hundred_level + 1));
+    }
     e.load_scene_now(scene_index_of(opts.scene));
     script_player player(std::move(commands));
 

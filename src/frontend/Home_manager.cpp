@@ -4,6 +4,7 @@
 
 #include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
+#include "scenes/services_overlays.h"
 #include "services/PlayGameScript.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr float transition_seconds = 0.5f;
 constexpr float highlight_step_seconds = 1.4f;
 constexpr float highlight_restart_seconds = 0.01f;
-constexpr int first_hundred_level = 51;
-constexpr int last_hundred_level = 59;
 // The platform store's app-details page; the package identifier completes it.
 constexpr const char* store_details_prefix = "market://details?id=";
 
@@ -163,7 +162,13 @@ void Home_manager::update() {
             }
         }
     }
-    if (eng().input().back && !shown(loading_screen)) handle_back_key();
+    if (eng().input().back && !shown(loading_screen)) {
+        // A game-service screen is above everything: the back key is its own and closes it.
+        if (services_overlay_open(eng()))
+            close_services_overlay(eng());
+        else
+            handle_back_key();
+    }
 }
 
 // --- mode and level buttons ------------------------------------------------------------------

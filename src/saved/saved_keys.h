@@ -39,6 +39,10 @@ inline constexpr std::string_view star_filled = "filled";
 inline constexpr std::string_view level_clear = "clear";
 }  // namespace keys
 
+// Level numbers: level mode plays 1..50; hundred-balls mode draws one board of 51..59.
+inline constexpr int first_hundred_level = 51;
+inline constexpr int last_hundred_level = 59;
+
 // One fixed key: its kind and the value written when it is absent (for keys written by the
 // home scene or the sound manager; the services-check key has none).
 struct key_definition {

@@ -51,8 +51,6 @@ game_object& build_help_panel(engine& e, game_object* canvas, std::function<void
             if (*line) label(e, "line", &page, {0, y}, line, 38);
             y -= 70;
         }
-        label(e, "page_number", &page, {0, -400}, std::to_string(n) + " / " + std::to_string(std::size(pages)), 30,
-              {1, 1, 1, 0.5f});
     }
     button(e, "help_prev_btn", &card, {-300, -560}, {140, 110}, "<", [v = &view] { v->ui().scroll->previous_page(); });
     button(e, "help_next_btn", &card, {300, -560}, {140, 110}, ">", [v = &view] { v->ui().scroll->next_page(); });
