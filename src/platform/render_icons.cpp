@@ -125,6 +125,14 @@ void paint_face_2(const ui_paint& p) { paint_face(p, 2); }
 void paint_face_3(const ui_paint& p) { paint_face(p, 3); }
 void paint_face_4(const ui_paint& p) { paint_face(p, 4); }
 
+// A small brick: a rounded square with a lighter top edge.
+void paint_brick_icon(const ui_paint& p) {
+    const float side = std::min(p.size.x, p.size.y);
+    p.b.fill_rounded_rect(p.center, {side * 0.5f, side * 0.5f}, side * 0.2f, px(p.col));
+    p.b.fill_rounded_rect(p.center - vec2{0, side * 0.3f}, {side * 0.36f, side * 0.08f}, side * 0.08f,
+                          px(mix(p.col, {1, 1, 1, p.col.a}, 0.35f)));
+}
+
 // A ring that empties clockwise from the top as the fill amount falls.
 void paint_countdown(const ui_paint& p) {
     const xform f = square(p);
@@ -147,6 +155,7 @@ void register_icon_painters(painter_registry& r) {
     r.set_ui("star_filled", r.ui("filled"));
     r.set_ui("star_blank", r.ui("unfilled"));
     r.set_ui("countdown", paint_countdown);
+    r.set_ui("brick_icon", paint_brick_icon);
     r.set_ui("TERRIBLE", paint_face_0);
     r.set_ui("BAD", paint_face_1);
     r.set_ui("OKAY", paint_face_2);

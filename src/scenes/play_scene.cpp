@@ -46,6 +46,11 @@ game_object& booster(engine& e, const char* name, game_object* parent, vec2 pos,
     return b;
 }
 
+// A coin beside a HUD counter (display only).
+void hud_coin(engine& e, game_object& parent, vec2 pos) {
+    image(e, "coin_icon", &parent, pos, {44, 44}, {1, 0.84f, 0.1f, 1}, "coin").ui().rect->raycast_target = false;
+}
+
 game_object& world_box(engine& e, const char* name, const char* layer, vec2 center, vec2 size) {
     game_object& o = e.create(name);
     o.layer = layer;
@@ -201,19 +206,26 @@ void build_play_scene(engine& e) {
     step_arcade.anim();
     game_object& best_arcade = label(e, "best_step_text", &arcade_view, {330, top_bar_y - 30}, "0", 44);
     label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent);
-    game_object& coins_arcade = label(e, "star_counter_arcade", &arcade_view, {-250, top_bar_y}, "0", 44);
+    game_object& coins_arcade = label(e, "star_counter_arcade", &arcade_view, {-220, top_bar_y - 30}, "0", 44);
     coins_arcade.anim();
     label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent);
     game_object& ten_arcade = booster(e, "extra_ball_add_btn_arcade", &arcade_view, {380, bottom_bar_y}, "booster_ten");
+    hud_coin(e, arcade_view, {-220, top_bar_y + 30});
 
+    // Level HUD: the level on the left, the score in the middle, coins and bricks left on the right.
     game_object& level_view = ui_object(e, "level_view", &canvas_object, {0, 0}, {canvas_w, canvas_h});
-    game_object& step_level = label(e, "step_text_level", &level_view, {-200, top_bar_y}, "1", 56);
-    game_object& coins_level = label(e, "star_counter_level", &level_view, {330, top_bar_y - 30}, "0", 44);
+    game_object& step_level = label(e, "step_text_level", &level_view, {-250, top_bar_y - 30}, "1", 56);
+    game_object& coins_level = label(e, "star_counter_level", &level_view, {380, top_bar_y + 30}, "0", 40);
     coins_level.anim();
-    game_object& score = label(e, "score_text", &level_view, {60, top_bar_y}, "0", 80);
+    game_object& score = label(e, "score_text", &level_view, {40, top_bar_y + 10}, "0", 80);
     score.anim();
-    game_object& bricks_left = label(e, "brick_text", &level_view, {330, top_bar_y + 40}, "x0", 34);
+    game_object& bricks_left = label(e, "brick_text", &level_view, {380, top_bar_y - 40}, "x0", 40);
     game_object& ten_level = booster(e, "extra_ball_add_btn_level", &level_view, {380, bottom_bar_y}, "booster_ten");
+    label(e, "level_title", &level_view, {-250, top_bar_y + 30}, "LEVEL", 30, accent);
+    hud_coin(e, level_view, {290, top_bar_y + 30});
+    image(e, "bricks_icon", &level_view, {290, top_bar_y - 40}, {40, 40}, {0.35f, 0.78f, 0.96f, 1}, "brick_icon")
+        .ui()
+        .rect->raycast_target = false;
 
     game_object& fall_down = booster(e, "ball_fall_down_btn", &bottom, {-380, 0}, "booster_fall");
     game_object& reducer = booster(e, "brick_score_reducer", &bottom, {-380, 0}, "booster_reducer");
