@@ -103,6 +103,7 @@ void End_Game_manager::game_over_() {
     // A new loss is a new offer: an offer taken after an earlier loss must not mute this one's
     // panel, and that earlier window (still running after a coin continue) must not close it.
     show_panel = false;
+    answer_owed_ = true;
     stop_routine(offer_window);
     offer_window = start_routine(after_call_one_sec());
 
@@ -129,6 +130,7 @@ void End_Game_manager::game_over_another() {
     if (audio_manager::instance) audio_manager::instance->game_over_();
     halt_shot();
     if (manager) manager->game_play = true;
+    answer_owed_ = false;  // no offer: nothing can continue this game
     pref_store& store = prefs();
     store.set_int(keys::coin_slider, store.get_int(keys::coin_slider) + (manager ? manager->level_score_counter : 0));
     show(game_over_panel_arcade, true);
@@ -148,6 +150,7 @@ void End_Game_manager::open_mode_panel_with_sound() {
 void End_Game_manager::close() {
     play_click();
     show(revive_panel, false);
+    settle();
     // The window goes on and opens the same panel again at its end.
     open_mode_panel_with_sound();
 }
@@ -162,13 +165,14 @@ void End_Game_manager::watch_video() {
     // then only requests a new one, and with the window stopped nothing else would ever end
     // this game, so it ends here as an unwatched video would.
     video_offer video;
-    if (!video.show()) open_mode_panel_with_sound();
+    if (!video.show() && settle()) open_mode_panel_with_sound();
 }
 
 void End_Game_manager::coin_to_continue() {
     play_click();
     show(revive_panel, false);
     show_panel = true;
+    settle();
     clear_bottom();
     give_aim_back();
     eng().set_time_scale(1);
@@ -179,7 +183,8 @@ void End_Game_manager::coin_to_continue() {
 routine End_Game_manager::video_reward() {
     co_await wait_seconds{video_settle_seconds};
     // Started on the ad service's object: the scene may have been left meanwhile.
-    if (instance != this) co_return;
+    // A second reward for the same loss (a repeated close, a stray video) pays nothing.
+    if (instance != this || !settle()) co_return;
     eng().set_time_scale(1);
     log_line("call");
     clear_bottom();
@@ -191,7 +196,7 @@ routine End_Game_manager::video_reward() {
 routine End_Game_manager::close_video() {
     log_line("callclose");
     co_await wait_seconds{video_settle_seconds};
-    if (instance != this) co_return;
+    if (instance != this || !settle()) co_return;
     open_mode_panel_with_sound();
 }
 

@@ -11,6 +11,9 @@
 //   Every game_over_() clears it and stops the window an earlier loss left running, so each
 //   loss ends in its own panel unless that loss's offer is taken.
 // - offer_window is the handle of the window routine started last; watch_video stops it.
+// - A loss is answered once: the first coin continue, video continue, unwatched video or close
+//   after a game_over_() settles it, and any later video_reward or close_video of that loss
+//   does nothing, so a video pays at most one continue however its events arrive.
 // - video_reward and close_video are started by the ad service on its own object, which
 //   outlives this one; they do nothing if this behaviour is no longer `instance` by then.
 // - The coin continue leaves the offer window running (show_panel mutes its end) and does not
@@ -18,6 +21,7 @@
 //
 // Traps: ball_controller::ball_fun() does nothing while game_manager::game_play is set, so a
 // continue clears game_play before it asks for the aim.
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -69,6 +73,9 @@ private:
     void open_mode_panel_with_sound();
     void clear_bottom();
     void give_aim_back();
+    // True from game_over_() until the loss is answered; see the contract above.
+    bool answer_owed_ = false;
+    bool settle() { return std::exchange(answer_owed_, false); }
 };
 
 }  // namespace vb

@@ -1,7 +1,6 @@
 #include "endgame/coin_slider.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <iterator>
 #include <string_view>
 
@@ -40,14 +39,11 @@ constexpr task tasks[] = {
 constexpr int first_drawn_task = 1;
 constexpr int last_drawn_task = 5;
 
-// Floats in log lines in their shortest form: "60", "2.5".
+// Floats in log lines in their shortest form, never with an exponent: "60", "3600", "2.5".
 std::string float_text(float v) {
-    char buf[32];
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return buf;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
 }
 
 void pay(const reward& r) {

@@ -4,17 +4,31 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ads/Advertisment.h"
+#include "ads/RewardVideoAdv.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/object_polling.h"
 #include "scenes/play_fixture.h"
+#include "services/PlayGameScript.h"
 
 namespace vb::testing {
 namespace {
 
-// A started game that can be lost on demand, with the clock measured from the last loss.
+// A started game that can be lost on demand, with the clock measured from the last loss. Its
+// advert network answers quickly with half-second videos and fills always, unless told never.
 struct loss_fixture : play_fixture {
     double lost_at = 0;
+    ad_settings saved_ads = Advertisment::settings;
+
+    explicit loss_fixture(float video_fill = 1.f) {
+        Advertisment::settings.network = simulated_ad_settings{video_fill, 0.1f, 0.5f};
+    }
+    ~loss_fixture() {
+        e.reset();
+        Advertisment::settings = saved_ads;
+    }
 
     End_Game_manager& end() const { return *End_Game_manager::instance; }
     float marker_y() const { return gm().estimate_object->position().y; }
@@ -31,11 +45,33 @@ struct loss_fixture : play_fixture {
         gm().bricks_in_scene.push_back(o);
         return o;
     }
-    // A brick just above the bottom line, then the advance that takes it across.
+    // A brick just above the bottom line, then the advance that takes it across. Level mode
+    // pools no bricks, so there the board's own first brick is moved to the line.
     void lose() {
-        place("brick", 0.55f, gm().Game_over_border->position().y + 0.2f);
+        const float y = gm().Game_over_border->position().y + 0.2f;
+        if (!place("brick", 0.55f, y)) {
+            auto& l = gm().bricks_in_scene;
+            auto it = std::find_if(l.begin(), l.end(), [](game_object* o) {
+                return o->active_in_hierarchy() && game_manager::is_brick_kind(o->tag);
+            });
+            ASSERT_NE(it, l.end());
+            (*it)->set_position({0.55f, y, 90});
+        }
         gm().advance_board();
         lost_at = e->time().time;
+    }
+    // Presses the offer's video button and closes the advert at its end or at once.
+    void watch_video(bool to_the_end) {
+        click("watch_video_btn");
+        ASSERT_NE(e->find("ad_close_btn"), nullptr);
+        if (to_the_end) {
+            ASSERT_TRUE(run_until([] { return log().contains("After Watching Video"); }, 120));
+        }
+        click("ad_close_btn");
+    }
+    int log_count(std::string_view line) const {
+        auto& l = log().lines();
+        return static_cast<int>(std::count(l.begin(), l.end(), line));
     }
     // Runs frames until `seconds` of game time have passed since the loss.
     void until(double seconds) {
@@ -189,6 +225,7 @@ TEST(EndGameContinue, OnlyTheVideoContinueCompletesALevelItClearedAtOnce) {
         game_object* last = f.gm().bricks_in_scene.front();
         last->set_position({0, f.marker_y() + 1.f, 90});
         f.end().game_over_();
+        f.lost_at = f.e->time().time;
         f.until(0.05);
         if (video) {
             f.end().start_routine(f.end().video_reward());
@@ -228,25 +265,122 @@ TEST(EndGameContinue, AnUnwatchedVideoOpensTheModesPanelAfterATenthOfASecond) {
     }
 }
 
-TEST(EndGameContinue, ALossAfterAContinueGetsItsWholeOfferAndEndsInItsPanel) {
-    loss_fixture f;
-    f.begin("no");
-    f.e->prefs().set_int(keys::coin, 30);
+TEST(EndGameContinue, TheVideoButtonContinuesAfterAWatchedVideoAndEndsTheGameAfterAnEarlyClose) {
+    for (bool to_the_end : {true, false}) {
+        SCOPED_TRACE(to_the_end ? "watched" : "closed early");
+        loss_fixture f;
+        f.begin("no");
+        ASSERT_TRUE(f.run_until([] { return Advertisment::inst->_rewardVideoAdv->flag_Rewarded_ads; }, 60));
+        f.lose();
+        game_object* low = f.place("brick", -1.1f, f.marker_y() + 1.f);
+        f.until(0.05);
+        End_Game_manager& end = f.end();
+        ASSERT_TRUE(f.interactable(end.watch_video_btn));
+        f.watch_video(to_the_end);
+        EXPECT_FALSE(shown(end.revive_panel));
+        f.frames(8);  // the close reaches the game, then the routine's tenth of a second
+        EXPECT_EQ(f.log_count("call"), to_the_end ? 1 : 0);
+        EXPECT_EQ(f.log_count("callclose"), to_the_end ? 0 : 1);
+        EXPECT_EQ(low->active_self(), !to_the_end);
+        EXPECT_EQ(f.gm().game_play, !to_the_end);
+        EXPECT_EQ(f.aiming(), to_the_end);
+        EXPECT_EQ(shown(end.game_over_panel_arcade), !to_the_end);
+        EXPECT_EQ(f.sounds("game_over"), to_the_end ? 0 : 1);
+        // The button stopped the offer window: nothing more happens when it would have ended.
+        f.until(10.5);
+        EXPECT_FALSE(shown(end.revive_panel));
+        EXPECT_EQ(shown(end.game_over_panel_arcade), !to_the_end);
+        EXPECT_EQ(f.sounds("game_over"), to_the_end ? 0 : 1);
+    }
+}
+
+TEST(EndGameContinue, ALossAnswersOnceHoweverTheVideoRoutinesArrive) {
+    enum class ev { reward, early_close, decline };
+    struct answer_case {
+        const char* name;
+        std::vector<ev> events;
+        bool continued;
+    };
+    const answer_case cases[] = {
+        {"reward twice", {ev::reward, ev::reward}, true},
+        {"reward then early close", {ev::reward, ev::early_close}, true},
+        {"early close then reward", {ev::early_close, ev::reward}, false},
+        {"declined then reward", {ev::decline, ev::reward}, false},
+    };
+    for (const answer_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loss_fixture f;
+        f.begin("no");
+        f.lose();
+        f.until(3.1);  // the close button is up
+        End_Game_manager& end = f.end();
+        game_object* probe = nullptr;
+        for (ev x : c.events) {
+            if (x == ev::decline) f.click("close_button");
+            if (x == ev::reward) end.start_routine(end.video_reward());
+            if (x == ev::early_close) end.start_routine(end.close_video());
+            f.frames(7);
+            // Placed after the first answer: a second continue would clear it.
+            if (!probe) probe = f.place("brick", 1.1f, f.marker_y() + 1.f);
+        }
+        ASSERT_NE(probe, nullptr);
+        EXPECT_TRUE(probe->active_self());
+        EXPECT_EQ(f.log_count("call"), c.continued ? 1 : 0);
+        EXPECT_EQ(f.gm().game_play, !c.continued);
+        EXPECT_EQ(f.shot().current_ball_state, c.continued ? ball_state::aim : ball_state::endGame);
+        EXPECT_EQ(shown(end.game_over_panel_arcade), !c.continued);
+        EXPECT_EQ(f.sounds("game_over"), c.continued ? 0 : 1);
+    }
+}
+
+TEST(EndGameContinue, AVideoGoneAtThePressEndsTheGameInsteadOfLeavingItHalted) {
+    loss_fixture f(0.f);
+    f.write_level(3, map_text("STARS 100/200\n", {{7, 1}}), map_text("", {{7, 40}}));
+    f.begin("yes", 3);
     f.lose();
     f.until(0.05);
-    f.click("coin_btn");
-    ASSERT_FALSE(f.gm().game_play);
-    f.frames(120);
-    f.lose();
+    End_Game_manager& end = f.end();
+    EXPECT_FALSE(f.interactable(end.watch_video_btn));
+    // The press that raced the video away: the window is stopped and no video will close.
+    end.watch_video();
+    EXPECT_FALSE(shown(end.revive_panel));
+    EXPECT_TRUE(shown(end.game_over_panel_level));
+    EXPECT_EQ(f.sounds("game_over"), 1);
+    f.until(10.5);
+    EXPECT_EQ(f.sounds("game_over"), 1);
     EXPECT_TRUE(f.gm().game_play);
-    EXPECT_FALSE(f.interactable(f.end().coin_btn));  // the first continue spent the coins
-    // The first loss's window would have ended 8 s into this offer.
-    f.until(9.9);
-    EXPECT_TRUE(shown(f.end().revive_panel));
-    EXPECT_FALSE(shown(f.end().game_over_panel_arcade));
-    f.until(10.1);
-    EXPECT_FALSE(shown(f.end().revive_panel));
-    EXPECT_TRUE(shown(f.end().game_over_panel_arcade));
+}
+
+TEST(EndGameContinue, ALossAfterAContinueGetsItsWholeOfferAndEndsInItsPanel) {
+    for (bool video : {false, true}) {
+        SCOPED_TRACE(video ? "video" : "coins");
+        loss_fixture f;
+        f.begin("no");
+        f.e->prefs().set_int(keys::coin, 30);
+        ASSERT_TRUE(f.run_until([] { return Advertisment::inst->_rewardVideoAdv->flag_Rewarded_ads; }, 60));
+        f.lose();
+        f.until(0.05);
+        if (video) {
+            f.watch_video(true);
+            f.frames(8);
+        } else {
+            f.click("coin_btn");
+        }
+        ASSERT_FALSE(f.gm().game_play);
+        ASSERT_TRUE(f.end().show_panel);
+        f.frames(120);
+        f.lose();
+        EXPECT_TRUE(f.gm().game_play);
+        EXPECT_EQ(f.interactable(f.end().coin_btn), video);  // a coin continue spent the coins
+        // The first loss's window, left running by a coin continue, would have ended 8 s into
+        // this offer.
+        f.until(9.9);
+        EXPECT_TRUE(shown(f.end().revive_panel));
+        EXPECT_FALSE(shown(f.end().game_over_panel_arcade));
+        f.until(10.1);
+        EXPECT_FALSE(shown(f.end().revive_panel));
+        EXPECT_TRUE(shown(f.end().game_over_panel_arcade));
+    }
 }
 
 TEST(EndGameScore, BestScoreKeepsTheHighestLevelMinusOne) {
@@ -266,7 +400,11 @@ TEST(EndGameScore, BestScoreKeepsTheHighestLevelMinusOne) {
         f.lose();
         EXPECT_EQ(f.e->prefs().get_int(keys::level_best_score), c.expected);
         EXPECT_EQ(f.e->prefs().get_int(keys::coin_slider) - task_points, c.level * 100);
-        EXPECT_TRUE(log().contains("AddScoreToLeaderboard leaderboard_arcade_ranking " + std::to_string(c.expected)));
+        // The best score reaches the game service's arcade leaderboard.
+        const auto boards = PlayGameScript::instance->client()->leaderboards();
+        ASSERT_FALSE(boards.empty());
+        ASSERT_EQ(boards[0].best.size(), 1u);
+        EXPECT_EQ(boards[0].best[0].value, c.expected);
         f.frames(1);
         EXPECT_EQ(label_text(f.end().best), std::to_string(c.expected));
         // The new row after the loss has raised the level by one.

@@ -110,6 +110,7 @@ TEST(CoinTask, EachTaskPaysItsHalfRewardOnceAndItsFullRewardAtTheEnd) {
 TEST(CoinTask, NextTaskIsDrawnFromOneToFive) {
     bar_fixture f(2024);
     f.begin();
+    f.p().set_int(keys::coin_slider_task, 1);  // as the home screen leaves a first run
     std::set<int> drawn;
     for (int i = 0; i < 120; ++i) {
         const int t = f.p().get_int(keys::coin_slider_task);
