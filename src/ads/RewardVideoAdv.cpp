@@ -27,6 +27,8 @@ bool RewardVideoAdv::UserChoseToWatchAd() {
     // track of the one still playing.
     if (shown_serial_ == 0 && rewardedAd && rewardedAd->is_loaded()) {
         shown_serial_ = request_serial_;
+        // An earlier video's reward must not ride on this one if its opening never comes.
+        watch_full_video = false;
         rewardedAd->show();
         return true;
     }

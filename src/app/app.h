@@ -22,6 +22,8 @@ struct app_options {
     std::string screenshot;  // PNG of the last frame
     // The --ad-* options as (ads.conf key, value), checked already; they win over ads.conf.
     std::vector<std::pair<std::string, std::string>> ad_settings;
+    // --services-signin (ok, fail or signed-out), checked already; it wins over services.conf.
+    std::string services_signin;
 };
 
 // Exit codes: 0 done, 1 an unusable environment (data dir, output file), 2 bad input.

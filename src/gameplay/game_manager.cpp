@@ -537,7 +537,8 @@ void game_manager::Achievement_Reward() {
         std::string_view key;
         std::string_view id;
     };
-    static constexpr row rows[] = {
+    // The ids are service settings, so they are read at each use.
+    const row rows[] = {
         {10, keys::achievements[0], game_service_ids::achievement_10_stars},
         {50, keys::achievements[1], game_service_ids::achievement_50_stars},
         {75, keys::achievements[2], game_service_ids::achievement_75_stars},

@@ -4,6 +4,7 @@
 #include "endgame/End_Game_manager.h"
 #include "gameplay/game_manager.h"
 #include "platform/json.h"
+#include "saved/saved_keys.h"
 #include "shooting/ball_controller.h"
 #include "shop/shop_panel_script.h"
 
@@ -35,7 +36,14 @@ void write_play_state(json_writer& w) {
     w.key("balls_fall_down_activate").value(gm->balls_fall_down_activate);
     w.key("brick_score_reducer_flag").value(gm->brick_score_reducer_flag);
     w.key("Add_balls").value(gm->Add_balls);
+    w.key("video_reward_add").value(gm->video_reward_add);
+    // The balance and the booster stocks as the boosters read them, next to their flags.
+    pref_store& store = gm->eng().prefs();
+    w.key("coin").value(static_cast<int64_t>(store.get_int(keys::coin)));
+    w.key("brick_score_reducer").value(static_cast<int64_t>(store.get_int(keys::brick_score_reducer)));
+    w.key("10_ball_add").value(static_cast<int64_t>(store.get_int(keys::ten_ball_add)));
     w.key("alert_show").value(gm->alert_show);
+    if (End_Game_manager* end = End_Game_manager::instance) w.key("show_panel").value(end->show_panel);
     w.key("bricks_in_scene").begin_array();
     for (game_object* o : gm->bricks_in_scene) {
         vec3 p = o->position();
@@ -46,10 +54,19 @@ void write_play_state(json_writer& w) {
         w.end_object();
     }
     w.end_array();
-    w.key("open_panels").begin_array();
     shop_panel_script* shop = gm->shop_panel ? gm->shop_panel->get_behaviour<shop_panel_script>() : nullptr;
+    if (shop) {
+        w.key("shop").begin_object();
+        w.key("ball_panel_flag").value(shop->ball_panel_flag);
+        w.key("coin_panel_flag").value(shop->coin_panel_flag);
+        w.key("is_panel_true").value(shop->is_panel_true);
+        w.key("video_on").value(shop->offer_running());
+        w.end_object();
+    }
+    w.key("open_panels").begin_array();
     End_Game_manager* end = End_Game_manager::instance;
     for (game_object* p : {gm->pause_panel, gm->setting_panel, gm->tutorial_panel, gm->level_complete_panel, gm->shop_panel,
+                           shop ? shop->ball_panel : nullptr, shop ? shop->coin_panel : nullptr,
                            shop ? shop->purchase_panel : nullptr, shop ? shop->notify_panel : nullptr,
                            shop ? shop->video_panel : nullptr, end ? end->revive_panel : nullptr,
                            end ? end->game_over_panel_level : nullptr, end ? end->game_over_panel_arcade : nullptr})

@@ -72,7 +72,8 @@ game_object& button(engine& e, const std::string& name, game_object* parent, vec
 // A dialog made by the scene is moved to the panel's end; a missing one is made there.
 game_object& dialog(engine& e, game_object*& field, const char* name, game_object& panel, vec2 size) {
     if (field) {
-        (void)panel; //MUT
+        // Last child of the panel: drawn over the tabs and hit before them.
+        field->set_parent(&panel, false);
     } else {
         field = &image(e, name, &panel, {0, 0}, size, card);
         field->set_active(false);
@@ -95,7 +96,7 @@ game_object& skin_button(engine& e, shop_panel_script* s, game_object& content, 
         image(e, "price_badge", &status, {0, 0}, {180, 70}, video ? accent : gold, video ? "video_badge" : "coin_badge",
               false);
     label(e, "price", &badge, {0, 0}, video ? "VIDEO" : shop_panel_script::skin_dialog_text(n), 34, dark);
-    image(e, "tick", &status, {0, 0}, {70, 70}, white, "tick", false).set_active(false);
+    image(e, "tick", &status, {0, 0}, {70, 70}, accent, "tick", false).set_active(false);
     return b;
 }
 

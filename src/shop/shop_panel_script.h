@@ -87,6 +87,8 @@ public:
     static const char* skin_dialog_text(int skin);
     static constexpr int video_coin_reward = 30;
     static constexpr int video_skin = 2;
+    // video_on, for the state dump: a free-coins offer is waiting for its video.
+    bool offer_running() const { return video_on; }
 
 private:
     void change_ball();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bricks/brick_health_manager.h"
+#include "gameplay/play_state_dump.h"
 #include "scenes/play_fixture.h"
 #include "shop/shop_panel_script.h"
 
@@ -78,6 +79,16 @@ TEST_P(reducer_payment, takes_five_from_every_brick_for_nothing_or_opens_the_sho
         EXPECT_EQ(health(bricks[1]), 5);
         EXPECT_EQ(health(bricks[2]), 9);
         EXPECT_FALSE(gm.brick_score_reducer_flag);
+        // The state dump tells the same story: the shop's first display put it on the coin tab.
+        f.frames(1);
+        f.e->add_dump_section("", write_play_state);
+        const std::string dump = f.e->dump_state();
+        for (const char* part :
+             {"\"video_reward_add\":true", "\"coin\":99", "\"brick_score_reducer\":0", "\"10_ball_add\":0",
+              "\"brick_score_reducer_flag\":false",
+              "\"shop\":{\"ball_panel_flag\":false,\"coin_panel_flag\":true,\"is_panel_true\":true,\"video_on\":false}",
+              "\"open_panels\":[\"shop_panel\",\"coin_panel\"]"})
+            EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
         return;
     }
     EXPECT_FALSE(shown(gm.shop_panel));

@@ -17,6 +17,7 @@
 #include "platform/web_request.h"
 #include "saved/saved_keys.h"
 #include "scenes/play_fixture.h"
+#include "scenes/scenes.h"
 #include "scenes/wire_shop.h"
 
 namespace vb {
@@ -147,22 +148,36 @@ TEST(shop, a_skin_is_bought_only_with_enough_coins_and_an_owned_one_is_just_sele
     }
 }
 
-TEST(shop, in_play_a_bought_skin_is_on_the_ball_at_once) {
-    testing::play_fixture f;
-    f.start("no");
-    ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game; }, 60));
-    f.e->prefs().set_int(keys::coin, 100);
-    // As a booster short of coins opens it.
-    show(f.gm().shop_panel, true);
-    f.frames(2);
-    f.click("ball_btn_disable");
-    f.frames(40);
-    f.click("skin_btn_5");
-    f.click("buy_btn");
-    EXPECT_EQ(f.e->prefs().get_int(keys::coin), 50);
-    const sprite_renderer& ball = f.gm().ball->sprite();
-    EXPECT_EQ(ball.sprite, "ball_5");
-    EXPECT_EQ(ball.tint, f.gm().colors[2]);
+TEST(shop, each_scenes_shop_sells_through_its_own_dialog_and_in_play_the_ball_changes_at_once) {
+    // The scenes lay their own dialogs into the shop; the buy button must still be the one hit.
+    for (const bool in_play : {true, false}) {
+        SCOPED_TRACE(in_play ? "play scene" : "home scene");
+        testing::play_fixture f;
+        f.e->prefs().set_int(keys::coin, 100);
+        if (in_play) {
+            f.start("no");
+            ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game; }, 60));
+            // As a booster short of coins opens it.
+            show(f.gm().shop_panel, true);
+        } else {
+            f.e->load_scene_now(home_scene_index);
+            f.frames(2);
+            f.click("shop_btn");
+        }
+        f.frames(2);
+        f.click("ball_btn_disable");
+        f.frames(40);
+        f.click("skin_btn_5");
+        f.click("buy_btn");
+        EXPECT_EQ(f.e->prefs().get_int(keys::coin), 50);
+        EXPECT_EQ(f.e->prefs().get_int(keys::ball_manager), 5);
+        ASSERT_NE(shop_panel_script::instance, nullptr);
+        EXPECT_FALSE(shown(shop_panel_script::instance->purchase_panel));
+        if (!in_play) continue;
+        const sprite_renderer& ball = f.gm().ball->sprite();
+        EXPECT_EQ(ball.sprite, "ball_5");
+        EXPECT_EQ(ball.tint, f.gm().colors[2]);
+    }
 }
 
 TEST(shop, the_free_coins_offer_checks_the_connection_first) {
