@@ -2,6 +2,8 @@
 // and the rating faces. Each is drawn from shapes in its element's unit square (y up).
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "platform/render_painters.h"
 
@@ -142,9 +144,50 @@ void paint_countdown(const ui_paint& p) {
     if (fill > 0.f) paint::arc(p.b, f, {}, 0.48f, 0.38f, 90.f - 360.f * fill, 90.f, px(p.col));
 }
 
+// Skin button frames: the chosen skin's card carries a thick accent rim.
+void paint_check_ball(const ui_paint& p) {
+    ui_paint rim = p;
+    rim.col = {0.30f, 0.78f, 0.96f, p.col.a};
+    paint::ui_card(rim);
+    ui_paint face = p;
+    const float inset = 10.f * p.unit_px;
+    face.size = {p.size.x - 2 * inset, p.size.y - 2 * inset};
+    paint::ui_card(face);
+}
+
+void paint_tick(const ui_paint& p) {
+    const xform f = square(p);
+    paint::circle(p.b, f, {}, 0.5f, px(p.col));
+    const rgba c = px({1, 1, 1, p.col.a});
+    paint::poly(p.b, f, {{-0.3f, 0.02f}, {-0.2f, 0.12f}, {-0.06f, -0.02f}, {-0.08f, -0.24f}}, c);
+    paint::poly(p.b, f, {{-0.08f, -0.24f}, {-0.06f, -0.02f}, {0.22f, 0.3f}, {0.32f, 0.2f}}, c);
+}
+
+// The ball skins as UI pictures (the shop's skin buttons): the play scene's own ball art,
+// drawn into the element's square.
+world_painter ball_art[10] = {};
+
+template <int N>
+void paint_ui_ball(const ui_paint& p) {
+    if (!ball_art[N]) return;
+    const float side = std::min(p.size.x, p.size.y);
+    const xform f{p.center, {side, 0}, {0, -side}};
+    // A soft rim so that a white ball still reads on a white card.
+    paint::circle(p.b, f, {0, -0.015f}, 0.52f, px({0.1f, 0.12f, 0.2f, 0.22f * p.col.a}));
+    const world_paint w{p.b, p.text, p.obj, f, p.col, side, p.time, 0.f};
+    ball_art[N](w);
+}
+
+template <int... N>
+void register_ui_balls(painter_registry& r, std::integer_sequence<int, N...>) {
+    ((ball_art[N] = r.world("ball_" + std::to_string(N + 1)), r.set_ui("ball_" + std::to_string(N + 1), paint_ui_ball<N>)),
+     ...);
+}
+
 }  // namespace
 
 void register_icon_painters(painter_registry& r) {
+    register_ui_balls(r, std::make_integer_sequence<int, 10>{});
     r.set_ui("icon_settings", paint_icon_settings);
     r.set_ui("icon_shop", paint_icon_shop);
     r.set_ui("icon_leaderboard", paint_icon_leaderboard);
@@ -155,6 +198,9 @@ void register_icon_painters(painter_registry& r) {
     r.set_ui("star_filled", r.ui("filled"));
     r.set_ui("star_blank", r.ui("unfilled"));
     r.set_ui("countdown", paint_countdown);
+    r.set_ui("check_ball", paint_check_ball);
+    r.set_ui("uncheck_ball", paint::ui_card);
+    r.set_ui("tick", paint_tick);
     r.set_ui("brick_icon", paint_brick_icon);
     r.set_ui("TERRIBLE", paint_face_0);
     r.set_ui("BAD", paint_face_1);
