@@ -2,23 +2,27 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string_view>
 
-#include "platform/engine.h"
 #include "ads/Advertisment.h"
+#include "frontend/Home_manager.h"
 #include "frontend/change_scene_aftersometime.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/play_state_dump.h"
+#include "platform/engine.h"
 #include "platform/input_script.h"
+#include "platform/mixer_audio.h"
 #include "platform/render_window.h"
 #include "platform/renderer.h"
 #include "platform/web_request.h"
-#include "platform/mixer_audio.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "services/PlayGameScript.h"
@@ -79,9 +83,41 @@ void pause_for_background() {
 // The app's package identifier: the store page is built from it.
 constexpr const char* default_package_identifier = "com.volleybricks.game";
 
+// app.conf: "package_identifier = NAME" lines; blank lines and '#' comments skipped.
+bool read_app_settings(std::string_view text, std::string& package_identifier, std::string& error) {
+    int line_no = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++line_no;
+        auto trim = [](std::string_view v) {
+            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+            return v;
+        };
+        line = trim(line);
+        if (line.empty() || line.front() == '#') continue;
+        const size_t eq = line.find('=');
+        const std::string_view key = eq == std::string_view::npos ? line : trim(line.substr(0, eq));
+        const std::string_view value = eq == std::string_view::npos ? std::string_view{} : trim(line.substr(eq + 1));
+        if (key != "package_identifier" || eq == std::string_view::npos) {
+            error = "line " + std::to_string(line_no) + ": unknown setting '" + std::string(key) + "'";
+            return false;
+        }
+        if (Home_manager::store_page_address(std::string(value)).empty()) {
+            error = "line " + std::to_string(line_no) + ": package_identifier must be a plain package name";
+            return false;
+        }
+        package_identifier = value;
+    }
+    return true;
+}
+
 class desktop_platform final : public app_platform {
 public:
-    explicit desktop_platform(engine& e) : eng_(e) {}
+    desktop_platform(engine& e, std::string package_identifier)
+        : eng_(e), package_identifier_(std::move(package_identifier)) {}
     void quit() override { eng_.request_quit(); }
     bool open_url(const std::string& url) override {
         // A headless run never starts a browser; the request is logged instead.
@@ -91,10 +127,11 @@ public:
         }
         return SDL_OpenURL(url.c_str()) == 0;
     }
-    std::string package_identifier() const override { return default_package_identifier; }
+    std::string package_identifier() const override { return package_identifier_; }
 
 private:
     engine& eng_;
+    std::string package_identifier_;
 };
 
 }  // namespace
@@ -218,33 +255,41 @@ int run_app(const app_options& opts) {
         return exit_environment;
     }
 
-    // Advert settings: the defaults, then ads.conf in the data dir, then the command line.
-    ad_settings ads;
-    if (std::ifstream conf(data_dir + "/ads.conf", std::ios::binary); conf) {
+    // Settings files in the data dir, each "key = value" lines: read when present, and a
+    // malformed one stops the start with its line named.
+    auto read_settings_file = [&](const char* name, const std::function<bool(std::string_view, std::string&)>& read) {
+        std::ifstream conf(data_dir + "/" + name, std::ios::binary);
+        if (!conf) return true;
         std::ostringstream text;
         text << conf.rdbuf();
-        if (!read_ad_settings(text.str(), ads, why)) {
-            std::fprintf(stderr, "volleybricks: '%s/ads.conf' %s\n", data_dir.c_str(), why.c_str());
-            return exit_usage;
-        }
-    }
+        if (read(text.str(), why)) return true;
+        std::fprintf(stderr, "volleybricks: '%s/%s' %s\n", data_dir.c_str(), name, why.c_str());
+        return false;
+    };
+
+    // Advert settings: the defaults, then ads.conf, then the command line.
+    ad_settings ads;
+    if (!read_settings_file("ads.conf", [&](std::string_view t, std::string& err) { return read_ad_settings(t, ads, err); }))
+        return exit_usage;
     for (const auto& [key, value] : opts.ad_settings) set_ad_setting(ads, key, value, why);
     Advertisment::settings = ads;
 
     // Game-service settings the same way, from services.conf; the stand-in keeps its records in
     // the data dir too.
     game_services_settings services;
-    if (std::ifstream conf(data_dir + "/services.conf", std::ios::binary); conf) {
-        std::ostringstream text;
-        text << conf.rdbuf();
-        if (!read_services_settings(text.str(), services, why)) {
-            std::fprintf(stderr, "volleybricks: '%s/services.conf' %s\n", data_dir.c_str(), why.c_str());
-            return exit_usage;
-        }
-    }
+    if (!read_settings_file("services.conf",
+                            [&](std::string_view t, std::string& err) { return read_services_settings(t, services, err); }))
+        return exit_usage;
     if (!opts.services_signin.empty()) set_services_setting(services, "signin", opts.services_signin, why);
     services.database_dir = data_dir;
     PlayGameScript::settings = services;
+
+    // The app's own settings from app.conf: the package identifier the store page is built from.
+    std::string package_identifier = default_package_identifier;
+    if (!read_settings_file("app.conf", [&](std::string_view t, std::string& err) {
+            return read_app_settings(t, package_identifier, err);
+        }))
+        return exit_usage;
 
     engine::config cfg;
     cfg.headless = opts.headless;
@@ -258,7 +303,7 @@ int run_app(const app_options& opts) {
     log().set_echo(!opts.headless);
     engine e(cfg);
     e.set_prefs(std::move(store));
-    e.set_platform(std::make_unique<desktop_platform>(e));
+    e.set_platform(std::make_unique<desktop_platform>(e, package_identifier));
     e.res().levels_dir = opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir;
     change_scene_aftersometime::data_dir = data_dir;
     register_scenes(e);

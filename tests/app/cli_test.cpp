@@ -194,3 +194,27 @@ TEST_F(cli_test, play_options_hand_the_mode_and_level_to_the_play_scene) {
 }
 
 }  // namespace
+
+TEST_F(cli_test, the_store_page_comes_from_the_package_identifier_setting) {
+    struct row {
+        const char* conf;
+        int exit_code;
+        const char* expected;  // in the output or the dump's log
+    };
+    const row rows[] = {
+        {"", 0, "market://details?id=com.volleybricks.game"},
+        {"# ours\npackage_identifier = org.example.bricks\n", 0, "market://details?id=org.example.bricks"},
+        {"package_identifier = x&y=1\n", 2, "line 1: package_identifier must be a plain package name"},
+        {"packageid = a.b\n", 2, "line 1: unknown setting 'packageid'"},
+    };
+    const std::string script = write("rate.script", "30 back\n40 click emoji_4\n");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.conf);
+        write("data/app.conf", r.conf);
+        const std::string dump = path("dump.json");
+        fs::remove(dump);
+        const run_result res = run_game(headless(60, {"--scene", "home", "--script", script, "--dump-state", dump}));
+        EXPECT_EQ(res.exit_code, r.exit_code) << res.output;
+        EXPECT_NE((res.output + read_file(dump)).find(r.expected), std::string::npos) << res.output;
+    }
+}
