@@ -6,6 +6,7 @@
 #include "ads/InterstitialAdv.h"
 #include "ads/RewardVideoAdv.h"
 #include "platform/json.h"
+#include "platform/settings_file.h"
 
 namespace vb {
 
@@ -15,13 +16,6 @@ ad_settings Advertisment::settings;
 // --- settings ----------------------------------------------------------------------------------
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    const char* space = " \t\r";
-    const size_t b = s.find_first_not_of(space);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(space) - b + 1);
-}
 
 bool parse_float(std::string_view s, float& out) {
     if (s.empty()) return false;
@@ -72,23 +66,9 @@ bool set_ad_setting(ad_settings& s, std::string_view key, std::string_view value
 }
 
 bool read_ad_settings(std::string_view text, ad_settings& s, std::string& error) {
-    int line_number = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view line = trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++line_number;
-        if (line.empty() || line.front() == '#') continue;
-        const size_t eq = line.find('=');
-        std::string why;
-        if (eq == std::string_view::npos)
-            why = "expected 'key = value', got '" + std::string(line) + "'";
-        else if (set_ad_setting(s, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), why))
-            continue;
-        error = "line " + std::to_string(line_number) + ": " + why;
-        return false;
-    }
-    return true;
+    return read_settings_lines(
+        text, [&](std::string_view key, std::string_view value, std::string& why) { return set_ad_setting(s, key, value, why); },
+        error);
 }
 
 // --- the service -------------------------------------------------------------------------------

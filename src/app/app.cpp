@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "platform/mixer_audio.h"
 #include "platform/render_window.h"
 #include "platform/renderer.h"
+#include "platform/settings_file.h"
 #include "platform/web_request.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
@@ -83,35 +83,23 @@ void pause_for_background() {
 // The app's package identifier: the store page is built from it.
 constexpr const char* default_package_identifier = "com.volleybricks.game";
 
-// app.conf: "package_identifier = NAME" lines; blank lines and '#' comments skipped.
+// app.conf: "package_identifier = NAME", a plain package name.
 bool read_app_settings(std::string_view text, std::string& package_identifier, std::string& error) {
-    int line_no = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++line_no;
-        auto trim = [](std::string_view v) {
-            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-            while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-            return v;
-        };
-        line = trim(line);
-        if (line.empty() || line.front() == '#') continue;
-        const size_t eq = line.find('=');
-        const std::string_view key = eq == std::string_view::npos ? line : trim(line.substr(0, eq));
-        const std::string_view value = eq == std::string_view::npos ? std::string_view{} : trim(line.substr(eq + 1));
-        if (key != "package_identifier" || eq == std::string_view::npos) {
-            error = "line " + std::to_string(line_no) + ": unknown setting '" + std::string(key) + "'";
-            return false;
-        }
-        if (Home_manager::store_page_address(std::string(value)).empty()) {
-            error = "line " + std::to_string(line_no) + ": package_identifier must be a plain package name";
-            return false;
-        }
-        package_identifier = value;
-    }
-    return true;
+    return read_settings_lines(
+        text,
+        [&](std::string_view key, std::string_view value, std::string& why) {
+            if (key != "package_identifier") {
+                why = "unknown setting '" + std::string(key) + "'";
+                return false;
+            }
+            if (Home_manager::store_page_address(std::string(value)).empty()) {
+                why = "package_identifier must be a plain package name";
+                return false;
+            }
+            package_identifier = value;
+            return true;
+        },
+        error);
 }
 
 class desktop_platform final : public app_platform {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/engine.h"
+#include "platform/serial_worker.h"
 
 namespace vb {
 
@@ -16,60 +17,6 @@ ad_request_builder& ad_request_builder::add_test_device(std::string device_id) {
 }
 
 namespace {
-
-// The network's worker: runs what the main thread hands it, one job at a time, in order.
-class event_pump {
-public:
-    event_pump() : worker_([this] { run(); }) {}
-    ~event_pump() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        worker_.join();
-    }
-    event_pump(const event_pump&) = delete;
-    event_pump& operator=(const event_pump&) = delete;
-
-    void post(std::function<void()> job) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            jobs_.push_back(std::move(job));
-            ++posted_;
-        }
-        wake_.notify_one();
-    }
-    // Returns once every job posted so far has run.
-    void wait_idle() {
-        std::unique_lock<std::mutex> lock(m_);
-        idle_.wait(lock, [&] { return done_ == posted_; });
-    }
-
-private:
-    void run() {
-        std::unique_lock<std::mutex> lock(m_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-            // Jobs left at shutdown belong to adverts that are gone; they would raise nothing.
-            if (stop_) return;
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-            ++done_;
-            idle_.notify_all();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
-    uint64_t posted_ = 0, done_ = 0;
-    bool stop_ = false;
-    std::thread worker_;  // last: the thread starts once everything above exists
-};
 
 enum class ad_event { loaded, failed_to_load, opening, failed_to_show, earned_reward, closed, leaving_application };
 
@@ -145,7 +92,9 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
     request_configuration configuration;
     bool initialised = false;
     bool repeat_closed = false;
-    event_pump pump;  // last: joined before the rest goes
+    // Last: joined before the rest goes. Jobs left at shutdown belong to adverts that are
+    // gone; they would raise nothing.
+    serial_worker pump{serial_worker::on_shutdown::drop_queued};
 
     core(behaviour& h, simulated_ad_settings s, uint64_t fill_seed)
         : eng(&h.eng()), host(&h), settings(s), fills(fill_seed), deterministic(h.eng().headless()) {}

@@ -13,6 +13,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/serial_worker.h"
 
 namespace vb {
 
@@ -21,61 +22,6 @@ namespace {
 game_services_client* g_social = nullptr;
 
 constexpr const char* database_file = "game_services.sqlite3";
-
-// The client's worker: runs what the main thread hands it, one job at a time, in order. Unlike
-// an advert's events, every job is a write the player expects to keep, so shutting down runs
-// the jobs still queued before the thread ends.
-class job_queue {
-public:
-    job_queue() : worker_([this] { run(); }) {}
-    ~job_queue() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        worker_.join();
-    }
-    job_queue(const job_queue&) = delete;
-    job_queue& operator=(const job_queue&) = delete;
-
-    void post(std::function<void()> job) {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            jobs_.push_back(std::move(job));
-            ++posted_;
-        }
-        wake_.notify_one();
-    }
-    // Returns once every job posted so far has run.
-    void wait_idle() {
-        std::unique_lock<std::mutex> lock(m_);
-        idle_.wait(lock, [&] { return done_ == posted_; });
-    }
-
-private:
-    void run() {
-        std::unique_lock<std::mutex> lock(m_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;  // stopping, and nothing is left to write
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-            ++done_;
-            idle_.notify_all();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
-    uint64_t posted_ = 0, done_ = 0;
-    bool stop_ = false;
-    std::thread worker_;  // last: the thread starts once everything above exists
-};
 
 // One prepared statement; every value goes in through a parameter.
 class statement {
@@ -151,7 +97,8 @@ struct simulated_game_services::core : std::enable_shared_from_this<core> {
     // Worker only.
     sqlite3* db = nullptr;
 
-    std::unique_ptr<job_queue> worker = std::make_unique<job_queue>();
+    // Every job is a write the player expects to keep: shutting down runs what is queued.
+    std::unique_ptr<serial_worker> worker = std::make_unique<serial_worker>(serial_worker::on_shutdown::finish_queued);
 
     core(engine& e, simulated_game_services_settings s, game_services_screens* sc)
         : eng(&e), settings(std::move(s)), screens(sc), deterministic(e.headless()) {
