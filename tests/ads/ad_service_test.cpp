@@ -2,8 +2,6 @@
 // thread and reach the handlers through the main thread's hand-off, as on the phone. Headless
 // engines run the network in its deterministic mode, so every event is in by the next frame.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "ads/RewardVideoAdv.h"
 #include "gameplay/game_manager.h"
 #include "platform/json.h"
+#include "run_game.h"
 #include "shop/shop_panel_script.h"
 
 namespace vb {
@@ -329,10 +328,6 @@ TEST(ad_settings_file, reads_known_keys_and_names_the_bad_line) {
 
 // --- the built game ---------------------------------------------------------------------------
 
-struct game_run {
-    int exit_code = -1;
-    std::string output;
-};
 
 struct cli_fixture {
     std::filesystem::path root;
@@ -350,22 +345,9 @@ struct cli_fixture {
         std::filesystem::create_directory(data_dir());
         if (!ads_conf.empty()) std::ofstream(data_dir() + "/ads.conf") << ads_conf;
     }
-    game_run run(std::vector<std::string> more) const {
-        std::string cmd = std::string(VB_BINARY) + " --headless --data-dir '" + data_dir() + "'";
-        for (const auto& a : more) {
-            cmd += " '";
-            cmd += a;
-            cmd += "'";
-        }
-        cmd += " 2>&1";
-        game_run r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-        const int status = pclose(p);
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+    vb::testing::run_result run(std::vector<std::string> more) const {
+        more.insert(more.begin(), {"--headless", "--data-dir", data_dir()});
+        return vb::testing::run_game(more);
     }
 };
 
@@ -388,7 +370,7 @@ TEST(ad_command_line, bad_advert_settings_exit_2_naming_the_option_or_line) {
         c.fresh_data_dir(r.ads_conf);
         std::vector<std::string> args = {"--frames", "1"};
         args.insert(args.end(), r.args.begin(), r.args.end());
-        const game_run res = c.run(args);
+        const vb::testing::run_result res = c.run(args);
         EXPECT_EQ(res.exit_code, 2) << res.output;
         EXPECT_NE(res.output.find(r.named), std::string::npos) << res.output;
     }
@@ -400,7 +382,7 @@ TEST(ad_command_line, two_play_runs_with_adverts_dump_the_same) {
     std::vector<std::string> dumps;
     for (int run = 0; run < 2; ++run) {
         c.fresh_data_dir("load_delay_seconds = 0.2\n");
-        const game_run res = c.run({"--frames", "90", "--scene", "play", "--mode", "arcade", "--seed", "5",
+        const vb::testing::run_result res = c.run({"--frames", "90", "--scene", "play", "--mode", "arcade", "--seed", "5",
                                     "--ad-fill", "0.5", "--dump-state", dump});
         ASSERT_EQ(res.exit_code, 0) << res.output;
         std::ifstream in(dump, std::ios::binary);

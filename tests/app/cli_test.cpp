@@ -1,7 +1,5 @@
 // The built game, run as a player's shell would run it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,43 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "run_game.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-    int exit_code = -1;
-    std::string output;  // stdout and stderr together
-};
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
-run_result run_game(const std::vector<std::string>& args) {
-    std::string cmd = quoted(VB_BINARY);
-    for (const auto& a : args) {
-        // Appended in two steps: g++ 12 warns (-Wrestrict, wrongly) on " " + std::string here.
-        cmd += ' ';
-        cmd += quoted(a);
-    }
-    cmd += " 2>&1";
-    run_result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    const int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using vb::testing::run_game;
+using vb::testing::run_result;
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

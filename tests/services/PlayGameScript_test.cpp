@@ -1,7 +1,5 @@
 // The game-services wrapper on the real scenes, headless, against the local stand-in client.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "frontend/Home_manager.h"
+#include "run_game.h"
 #include "scenes/play_fixture.h"
 #include "scenes/services_overlays.h"
 #include "services/PlayGameScript.h"
@@ -256,17 +255,11 @@ TEST(GameServices, CommandLineSignInOption) {
     std::ofstream(dir.path / "services.conf") << "signin = ok\n";
     std::ofstream(dir.path / "clicks") << "10 click achievement_btn\n20 click achievement_btn\n";
     auto run = [&](const std::string& signin, std::string& output) {
-        const std::string cmd = std::string(VB_BINARY) + " --headless --frames 40 --scene home --data-dir " +
-                                dir.path.string() + " --script " + (dir.path / "clicks").string() +
-                                " --services-signin " + signin + " --dump-state " + (dir.path / "dump").string() +
-                                " 2>&1";
-        output.clear();
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
-        const int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const run_result r = run_game({"--headless", "--frames", "40", "--scene", "home", "--data-dir", dir.path.string(),
+                                       "--script", (dir.path / "clicks").string(), "--services-signin", signin,
+                                       "--dump-state", (dir.path / "dump").string()});
+        output = r.output;
+        return r.exit_code;
     };
     std::string out;
     ASSERT_EQ(run("fail", out), 0) << out;

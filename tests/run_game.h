@@ -1,0 +1,46 @@
+#pragma once
+// Runs the built game as a player's shell would, and takes what it printed.
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vb::testing {
+
+struct run_result {
+    int exit_code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+inline std::string shell_quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+inline run_result run_game(const std::vector<std::string>& args) {
+    std::string cmd = shell_quoted(VB_BINARY);
+    for (const auto& a : args) {
+        // Appended in two steps: g++ 12 warns (-Wrestrict, wrongly) on " " + std::string here.
+        cmd += ' ';
+        cmd += shell_quoted(a);
+    }
+    cmd += " 2>&1";
+    run_result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace vb::testing
