@@ -4,6 +4,7 @@
 #include <set>
 
 #include "frontend/Home_manager.h"
+#include "frontend/change_scene_aftersometime.h"
 #include "scenes/play_fixture.h"
 #include "shop/shop_panel_script.h"
 
@@ -123,15 +124,38 @@ TEST(Home, BackKeyClosesTheTopPanelOrOpensTheExitPanel) {
     EXPECT_FALSE(shown(h.exit_panel));
 }
 
-TEST(Home, TheSplashMovesOnAfterItsTimeAndStoresTheCheck) {
-    home_fixture f;
-    f.e->load_scene_now(splash_scene_index);
-    f.frames(2);
-    EXPECT_EQ(f.e->active_scene_index(), splash_scene_index);
-    // The check could not pass here (no data dir to write), and the splash moves on regardless.
-    EXPECT_TRUE(f.run_until([&] { return f.e->active_scene_index() == home_scene_index; }, 60 * 3));
-    EXPECT_TRUE(f.e->prefs().has_key(keys::services_check));
-    EXPECT_EQ(f.e->prefs().get_int(keys::services_check), 0);
+TEST(Home, TheSplashMovesOnAfterItsTimeWhateverTheCheckSays) {
+    struct row {
+        const char* name;
+        bool ready;            // the levels shipped and a writable data dir
+        float splash_seconds;  // 0: the scene goes before the check can answer
+        int stored;
+        const char* reason;
+    };
+    const row rows[] = {
+        {"check passes", true, 2.f, 1, "app services available"},
+        {"check fails", false, 2.f, 0, "app services check failed: level files missing"},
+        {"answer after the switch", true, 0.f, 1, "app services available"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        home_fixture f;
+        if (r.ready) f.e->res().levels_dir = VB_SOURCE_DIR "/data/levels";
+        change_scene_aftersometime::data_dir = r.ready ? f.levels.string() : std::string();
+        f.e->load_scene_now(splash_scene_index);
+        f.e->find_behaviour<change_scene_aftersometime>()->time = r.splash_seconds;
+        // The splash stays its time, then goes, answer or not.
+        const int splash_frames = static_cast<int>(r.splash_seconds * 60.f);
+        if (splash_frames > 5) {
+            f.frames(splash_frames - 5);
+            EXPECT_EQ(f.e->active_scene_index(), splash_scene_index);
+        }
+        EXPECT_TRUE(f.run_until([&] { return f.e->active_scene_index() == home_scene_index; }, 20));
+        f.frames(2);
+        EXPECT_EQ(f.e->prefs().get_int(keys::services_check), r.stored);
+        EXPECT_TRUE(log().contains(r.reason));
+        change_scene_aftersometime::data_dir.clear();
+    }
 }
 
 TEST(Home, FromTheHomeScreenIntoALevelAndBack) {
