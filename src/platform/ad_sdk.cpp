@@ -224,7 +224,22 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
         title.ui().make_rect({900, 180});
         title.ui().make_text("Advert", 120).col = white;
 
+        // A sample creative, so that a shown advert reads as one.
+        game_object& card = eng->create("ad_card", &root);
+        card.set_local_position({0, 60, 0});
+        card.ui().make_rect({820, 460});
+        card.ui().make_image("rounded", {0.55f, 0.40f, 0.96f, 1});
+        game_object& pitch = eng->create("ad_pitch", &card);
+        pitch.set_local_position({0, 60, 0});
+        pitch.ui().make_rect({780, 120});
+        pitch.ui().make_text(rewarded ? "Watch to the end" : "Your game here", 72).col = white;
+        game_object& caption = eng->create("ad_caption", &card);
+        caption.set_local_position({0, -110, 0});
+        caption.ui().make_rect({780, 80});
+        caption.ui().make_text("simulated ad network - test advert", 36).col = {1, 1, 1, 0.75f};
+
         game_object& count = eng->create("ad_countdown", &root);
+        count.set_local_position({0, -300, 0});
         count.ui().make_rect({900, 120});
         count.ui().make_text("", 64).col = white;
 
