@@ -229,14 +229,17 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
         card.set_local_position({0, 60, 0});
         card.ui().make_rect({820, 460});
         card.ui().make_image("rounded", {0.55f, 0.40f, 0.96f, 1});
+        card.ui().rect->raycast_target = false;  // a tap on it is a tap on the advert
         game_object& pitch = eng->create("ad_pitch", &card);
         pitch.set_local_position({0, 60, 0});
         pitch.ui().make_rect({780, 120});
         pitch.ui().make_text(rewarded ? "Watch to the end" : "Your game here", 72).col = white;
+        pitch.ui().rect->raycast_target = false;
         game_object& caption = eng->create("ad_caption", &card);
         caption.set_local_position({0, -110, 0});
         caption.ui().make_rect({780, 80});
         caption.ui().make_text("simulated ad network - test advert", 36).col = {1, 1, 1, 0.75f};
+        caption.ui().rect->raycast_target = false;
 
         game_object& count = eng->create("ad_countdown", &root);
         count.set_local_position({0, -300, 0});

@@ -39,9 +39,25 @@ void geometry_batch::set_clip(const SDL_Rect* r) {
     SDL_RenderSetClipRect(r_, r);
 }
 
+void geometry_batch::begin_measure() {
+    flush();
+    measuring_ = true;
+    min_ = {1e30f, 1e30f};
+    max_ = {-1e30f, -1e30f};
+}
+
+bool geometry_batch::end_measure(vec2& mn, vec2& mx) {
+    flush();
+    measuring_ = false;
+    mn = min_;
+    mx = max_;
+    return min_.x <= max_.x && min_.y <= max_.y;
+}
+
 void geometry_batch::flush() {
-    if (indices_.empty()) {
+    if (indices_.empty() || measuring_) {
         vertices_.clear();
+        indices_.clear();
         return;
     }
     SDL_RenderGeometry(r_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
@@ -53,6 +69,10 @@ void geometry_batch::flush() {
 }
 
 int geometry_batch::push(vec2 p, rgba c, SDL_FPoint uv) {
+    if (measuring_) {
+        min_ = {std::min(min_.x, p.x), std::min(min_.y, p.y)};
+        max_ = {std::max(max_.x, p.x), std::max(max_.y, p.y)};
+    }
     vertices_.push_back(SDL_Vertex{{p.x, p.y}, {c.r, c.g, c.b, c.a}, uv});
     return static_cast<int>(vertices_.size()) - 1;
 }

@@ -71,6 +71,12 @@ public:
     // Segments for a curve of `radius_px` whose chords stay within a quarter pixel.
     static int segments_for(float radius_px, float sweep_radians = 6.2831853f);
 
+    // Measuring: from begin_measure() to end_measure() shapes are only looked at, never sent to
+    // SDL (flushes drop them), and end_measure() gives the box around every vertex pushed (false
+    // when nothing was). The sprite cache sizes a painter's picture this way before drawing it.
+    void begin_measure();
+    bool end_measure(vec2& min, vec2& max);
+
     // Counters since construction: triangles sent and SDL_RenderGeometry calls.
     uint64_t triangles() const { return triangles_; }
     uint64_t draw_calls() const { return draw_calls_; }
@@ -82,6 +88,8 @@ private:
 
     SDL_Renderer* r_;
     SDL_Texture* texture_ = nullptr;
+    bool measuring_ = false;
+    vec2 min_{}, max_{};
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<vec2> normals_, scratch_, scratch2_;

@@ -180,7 +180,10 @@ void paint_ui_ball(const ui_paint& p) {
 
 template <int... N>
 void register_ui_balls(painter_registry& r, std::integer_sequence<int, N...>) {
-    ((ball_art[N] = r.world("ball_" + std::to_string(N + 1)), r.set_ui("ball_" + std::to_string(N + 1), paint_ui_ball<N>)),
+    // A skin that animates in the world animates here too: cached only when the world's is still.
+    ((ball_art[N] = r.world("ball_" + std::to_string(N + 1)),
+      r.set_ui("ball_" + std::to_string(N + 1), paint_ui_ball<N>,
+               r.world_art_of("ball_" + std::to_string(N + 1)).key == still_look ? still_ui : nullptr)),
      ...);
 }
 
@@ -188,25 +191,25 @@ void register_ui_balls(painter_registry& r, std::integer_sequence<int, N...>) {
 
 void register_icon_painters(painter_registry& r) {
     register_ui_balls(r, std::make_integer_sequence<int, 10>{});
-    r.set_ui("icon_settings", paint_icon_settings);
-    r.set_ui("icon_shop", paint_icon_shop);
-    r.set_ui("icon_leaderboard", paint_icon_leaderboard);
-    r.set_ui("icon_achievements", paint_icon_achievements);
-    r.set_ui("level_open", r.ui("rounded"));
-    r.set_ui("level_locked", paint_level_locked);
-    r.set_ui("lock", paint_lock);
-    r.set_ui("star_filled", r.ui("filled"));
-    r.set_ui("star_blank", r.ui("unfilled"));
-    r.set_ui("countdown", paint_countdown);
-    r.set_ui("check_ball", paint_check_ball);
-    r.set_ui("uncheck_ball", paint::ui_card);
-    r.set_ui("tick", paint_tick);
-    r.set_ui("brick_icon", paint_brick_icon);
-    r.set_ui("TERRIBLE", paint_face_0);
-    r.set_ui("BAD", paint_face_1);
-    r.set_ui("OKAY", paint_face_2);
-    r.set_ui("GOOD", paint_face_3);
-    r.set_ui("GREAT", paint_face_4);
+    r.set_ui("icon_settings", paint_icon_settings, still_ui);
+    r.set_ui("icon_shop", paint_icon_shop, still_ui);
+    r.set_ui("icon_leaderboard", paint_icon_leaderboard, still_ui);
+    r.set_ui("icon_achievements", paint_icon_achievements, still_ui);
+    r.set_ui("level_open", r.ui("rounded"), still_ui);
+    r.set_ui("level_locked", paint_level_locked, still_ui);
+    r.set_ui("lock", paint_lock, still_ui);
+    r.set_ui("star_filled", r.ui("filled"), still_ui);
+    r.set_ui("star_blank", r.ui("unfilled"), still_ui);
+    r.set_ui("countdown", paint_countdown);  // fills as time runs: drawn as shapes
+    r.set_ui("check_ball", paint_check_ball, still_ui);
+    r.set_ui("uncheck_ball", paint::ui_card, still_ui);
+    r.set_ui("tick", paint_tick, still_ui);
+    r.set_ui("brick_icon", paint_brick_icon, still_ui);
+    r.set_ui("TERRIBLE", paint_face_0, still_ui);
+    r.set_ui("BAD", paint_face_1, still_ui);
+    r.set_ui("OKAY", paint_face_2, still_ui);
+    r.set_ui("GOOD", paint_face_3, still_ui);
+    r.set_ui("GREAT", paint_face_4, still_ui);
 }
 
 }  // namespace vb

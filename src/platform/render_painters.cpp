@@ -58,6 +58,19 @@ void paint_wall(const world_paint& p) {
     }
 }
 
+// A wall's picture follows its collider box and the side it stands on.
+uint32_t wall_key(const world_paint& p) {
+    uint32_t k = 2166136261u;
+    auto mixin = [&](float v) { k = (k ^ static_cast<uint32_t>(std::lround(v * 1024.f))) * 16777619u; };
+    if (const collider* col = p.obj.get_collider(0); col && col->shape().kind == collider_shape::box) {
+        mixin(col->shape().size.x), mixin(col->shape().size.y);
+        mixin(col->shape().offset.x), mixin(col->shape().offset.y);
+    }
+    const vec3 at = p.obj.position();
+    mixin(std::fabs(at.x) > std::fabs(at.y) ? (at.x < 0 ? 1.f : 2.f) : (at.y > 0 ? 3.f : 4.f));
+    return k;
+}
+
 void paint_cell(const world_paint& p) {
     paint::rounded(p.b, p.f, {}, {0.46f, 0.46f}, 0, px(mul({1, 1, 1, 0.045f}, p.tint)));
 }
@@ -164,10 +177,18 @@ void paint_ball_9(const world_paint& p) {
     paint::circle(p.b, p.f, {0, 0.04f}, 0.22f, px(mul({0.97f, 0.97f, 0.97f, 1}, p.tint)));
     paint::circle(p.b, p.f, {-0.16f, 0.2f}, 0.09f, px({1, 1, 1, 0.55f * p.tint.a}));
 }
+// The rainbow ball turns; drawn at one of these angles a turn.
+constexpr int ball_10_steps = 90;
+uint32_t ball_10_key(const world_paint& p) {
+    float a = 0;
+    return paint::phase_step(p.time * 90.f * pi / 180.f, ball_10_steps, a);
+}
 void paint_ball_10(const world_paint& p) {
     static const color hues[6] = {{1.f, 0.32f, 0.36f, 1}, {1.f, 0.62f, 0.2f, 1},  {1.f, 0.9f, 0.25f, 1},
                                   {0.35f, 0.88f, 0.45f, 1}, {0.3f, 0.62f, 1.f, 1}, {0.7f, 0.42f, 1.f, 1}};
-    const float spin = p.time * 90.f;
+    float spin = 0;
+    paint::phase_step(p.time * 90.f * pi / 180.f, ball_10_steps, spin);
+    spin *= 180.f / pi;
     for (int i = 0; i < 6; ++i)
         paint::arc(p.b, p.f, {}, 0.5f, 0, spin + 60.f * i, spin + 60.f * (i + 1) + 1.f, px(mul(hues[i], p.tint)));
     ball_highlight(p);
@@ -188,8 +209,17 @@ void paint_chanceball_ring(const world_paint& p) { paint_ring(p, {0.35f, 0.95f, 
 // --- pick-ups ---------------------------------------------------------------------------------
 
 // Every pick-up floats in a breathing bubble of its own colour.
+constexpr int bubble_steps = 24;
+float bubble_phase(const world_paint& p) { return p.time * 4.f + static_cast<float>(p.obj.creation_index() % 7); }
+uint32_t bubble_key(const world_paint& p) {
+    float a = 0;
+    return paint::phase_step(bubble_phase(p), bubble_steps, a);
+}
+
 xform bubble(const world_paint& p, color c) {
-    const float k = 1.f + 0.05f * std::sin(p.time * 4.f + static_cast<float>(p.obj.creation_index() % 7));
+    float phase = 0;
+    paint::phase_step(bubble_phase(p), bubble_steps, phase);
+    const float k = 1.f + 0.05f * std::sin(phase);
     xform f = p.f;
     f.ax = f.ax * k;
     f.ay = f.ay * k;
@@ -224,9 +254,17 @@ void paint_pickup_chance(const world_paint& p) {
     paint::rounded(p.b, f, {0.175f, 0.14f}, {0.06f, 0.03f}, 0, px(mul(white, p.tint)));
 }
 
+constexpr int coin_steps = 32;
+uint32_t coin_key(const world_paint& p) {
+    float a = 0;
+    return paint::phase_step(p.time * 3.f, coin_steps, a);
+}
+
 void paint_pickup_star(const world_paint& p) {
     // A coin, slowly turning: its width breathes.
-    const float turn = 0.75f + 0.25f * std::cos(p.time * 3.f);
+    float phase = 0;
+    paint::phase_step(p.time * 3.f, coin_steps, phase);
+    const float turn = 0.75f + 0.25f * std::cos(phase);
     xform f = p.f;
     f.ax = f.ax * turn;
     paint::circle(p.b, f, {}, 0.33f, px(mul(gold_dark, p.tint)));
@@ -536,6 +574,14 @@ void arc(geometry_batch& b, const xform& f, vec2 c, float ro, float ri, float a0
     b.arc(f(c), ro * s, ri * s, theta - r1, theta - r0, col);
 }
 
+uint32_t phase_step(float radians, int steps, float& angle) {
+    const float turns = radians / tau;
+    const float frac = turns - std::floor(turns);
+    const int i = static_cast<int>(std::lround(frac * static_cast<float>(steps))) % steps;
+    angle = tau * static_cast<float>(i) / static_cast<float>(steps);
+    return static_cast<uint32_t>(i);
+}
+
 xform rect_frame(vec2 center, vec2 size) { return {center, {size.x, 0}, {0, -size.y}}; }
 
 }  // namespace paint
@@ -543,69 +589,81 @@ xform rect_frame(vec2 center, vec2 size) { return {center, {size.x, 0}, {0, -siz
 // --- the registry -----------------------------------------------------------------------------
 
 painter_registry::painter_registry() {
-    const std::pair<const char*, world_painter> world[] = {
-        {"wall", paint_wall},
-        {"cell", paint_cell},
-        {"brick", paint_brick},
-        {"triangle1", paint_triangle1},
-        {"triangle2", paint_triangle2},
-        {"triangle3", paint_triangle3},
-        {"triangle4", paint_triangle4},
-        {"dot", paint_dot},
-        {"danger_line", paint_danger_line},
-        {"launch_area", paint_launch_area},
-        {"ball_1", paint_ball_1},
-        {"ball_2", paint_ball_2},
-        {"ball_3", paint_ball_3},
-        {"ball_4", paint_ball_4},
-        {"ball_5", paint_ball_5},
-        {"ball_6", paint_ball_6},
-        {"ball_7", paint_ball_7},
-        {"ball_8", paint_ball_8},
-        {"ball_9", paint_ball_9},
-        {"ball_10", paint_ball_10},
-        {"powerball_ring", paint_powerball_ring},
-        {"chanceball_ring", paint_chanceball_ring},
-        {"pickup_extra_ball", paint_pickup_extra_ball},
-        {"pickup_chance", paint_pickup_chance},
-        {"pickup_star", paint_pickup_star},
-        {"pickup_reducer", paint_pickup_reducer},
-        {"pickup_column", paint_pickup_column},
-        {"pickup_row", paint_pickup_row},
-        {"pickup_row_column", paint_pickup_row_column},
-        {"pickup_double", paint_pickup_double},
-        {"pickup_power", paint_pickup_power},
-        {"particles_square", paint_particles_square},
-        {"particles_triangle", paint_particles_triangle},
+    const world_key still = still_look;
+    const struct {
+        const char* name;
+        world_painter paint;
+        world_key key;
+    } world[] = {
+        {"wall", paint_wall, wall_key},
+        {"cell", paint_cell, still},
+        {"brick", paint_brick, still},
+        {"triangle1", paint_triangle1, still},
+        {"triangle2", paint_triangle2, still},
+        {"triangle3", paint_triangle3, still},
+        {"triangle4", paint_triangle4, still},
+        {"dot", paint_dot, still},
+        {"danger_line", paint_danger_line, still},
+        {"launch_area", paint_launch_area, still},
+        {"ball_1", paint_ball_1, still},
+        {"ball_2", paint_ball_2, still},
+        {"ball_3", paint_ball_3, still},
+        {"ball_4", paint_ball_4, still},
+        {"ball_5", paint_ball_5, still},
+        {"ball_6", paint_ball_6, still},
+        {"ball_7", paint_ball_7, still},
+        {"ball_8", paint_ball_8, still},
+        {"ball_9", paint_ball_9, still},
+        {"ball_10", paint_ball_10, ball_10_key},
+        // The rings wobble and their sparks run: drawn as shapes.
+        {"powerball_ring", paint_powerball_ring, nullptr},
+        {"chanceball_ring", paint_chanceball_ring, nullptr},
+        {"pickup_extra_ball", paint_pickup_extra_ball, bubble_key},
+        {"pickup_chance", paint_pickup_chance, bubble_key},
+        {"pickup_star", paint_pickup_star, coin_key},
+        {"pickup_reducer", paint_pickup_reducer, bubble_key},
+        {"pickup_column", paint_pickup_column, bubble_key},
+        {"pickup_row", paint_pickup_row, bubble_key},
+        {"pickup_row_column", paint_pickup_row_column, bubble_key},
+        {"pickup_double", paint_pickup_double, bubble_key},
+        {"pickup_power", paint_pickup_power, bubble_key},
+        {"particles_square", paint_particles_square, nullptr},
+        {"particles_triangle", paint_particles_triangle, nullptr},
     };
-    for (auto& [n, p] : world) world_[n] = p;
-    const std::pair<const char*, ui_painter> ui[] = {
-        {"rounded", paint_ui_rounded},
-        {"", paint_ui_plain},
-        {"coin", paint_ui_coin},
-        {"filled", paint_ui_filled},
-        {"unfilled", paint_ui_unfilled},
-        {"booster_ten", paint_ui_booster_ten},
-        {"booster_fall", paint_ui_booster_fall},
-        {"booster_reducer", paint_ui_booster_reducer},
-        {"slider_track", paint_ui_slider_track},
-        {"danger", paint_ui_danger},
-        {"burst", paint_ui_burst},
+    for (const auto& w : world) world_[w.name] = {w.paint, w.key};
+    const ui_key still_u = still_ui;
+    const struct {
+        const char* name;
+        ui_painter paint;
+        ui_key key;
+    } ui[] = {
+        {"rounded", paint_ui_rounded, still_u},
+        {"", paint_ui_plain, still_u},
+        {"coin", paint_ui_coin, still_u},
+        {"filled", paint_ui_filled, still_u},
+        {"unfilled", paint_ui_unfilled, still_u},
+        {"booster_ten", paint_ui_booster_ten, still_u},
+        {"booster_fall", paint_ui_booster_fall, still_u},
+        {"booster_reducer", paint_ui_booster_reducer, still_u},
+        {"slider_track", paint_ui_slider_track, still_u},
+        {"danger", paint_ui_danger, nullptr},  // pulses
+        {"burst", paint_ui_burst, nullptr},    // spins
     };
-    for (auto& [n, p] : ui) ui_[n] = p;
+    for (const auto& u : ui) ui_[u.name] = {u.paint, u.key};
     register_icon_painters(*this);
 }
 
-world_painter painter_registry::world(std::string_view name) const {
+painter_registry::world_art painter_registry::world_art_of(std::string_view name) const {
     if (auto it = world_.find(name); it != world_.end()) return it->second;
-    if (has(name, "beam") || has(name, "laser") || has(name, "line")) return paint_world_beam;
-    if (has(name, "ball") || has(name, "dot") || has(name, "coin") || has(name, "ring")) return paint_world_round;
-    return paint_world_square;
+    if (has(name, "beam") || has(name, "laser") || has(name, "line")) return {paint_world_beam, nullptr};
+    if (has(name, "ball") || has(name, "dot") || has(name, "coin") || has(name, "ring"))
+        return {paint_world_round, still_look};
+    return {paint_world_square, still_look};
 }
 
-ui_painter painter_registry::ui(std::string_view name) const {
+painter_registry::ui_art painter_registry::ui_art_of(std::string_view name) const {
     if (auto it = ui_.find(name); it != ui_.end()) return it->second;
-    return paint_ui_rounded;
+    return {paint_ui_rounded, still_ui};
 }
 
 }  // namespace vb

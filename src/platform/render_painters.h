@@ -8,8 +8,17 @@
 // "coin" or "ring"), a glowing bar ("beam", "laser", "line") or a rounded square; in the UI a
 // tinted rounded rectangle. Others may register their own names at start-up.
 //
+// Sprite cache: a painter registered with a key function may be drawn once into a texture and
+// copied afterwards. The renderer's key already holds the painter, the pixel size, the tint or
+// colour, and for UI the fill amount, unit size, button and pressed state; the key function adds
+// whatever else the picture depends on (a shape read from the object, a phase of its animation)
+// and returns it as a number. A painter that reads time must then quantise what it reads, so
+// that one key always gives one picture (see paint::phase_step). No key function: the painter
+// is drawn as shapes every frame (particles, pulses, anything reading the object's age).
+//
 // Traps: the tint multiplies a painter's own colours, so white-based art takes the tint as is;
 // a brick's face at its centre is exactly its tint (the colour tests probe it).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,23 +60,40 @@ struct ui_paint {
 
 using world_painter = void (*)(const world_paint&);
 using ui_painter = void (*)(const ui_paint&);
+using world_key = uint32_t (*)(const world_paint&);
+using ui_key = uint32_t (*)(const ui_paint&);
+
+// The key of a painter whose picture follows from the renderer's key alone.
+inline uint32_t still_look(const world_paint&) { return 0; }
+inline uint32_t still_ui(const ui_paint&) { return 0; }
 
 class painter_registry {
 public:
     painter_registry();  // with the game's art
 
-    void set_world(std::string name, world_painter p) { world_[std::move(name)] = p; }
-    void set_ui(std::string name, ui_painter p) { ui_[std::move(name)] = p; }
-    world_painter world(std::string_view name) const;  // never null
-    ui_painter ui(std::string_view name) const;        // never null
+    struct world_art {
+        world_painter paint = nullptr;
+        world_key key = nullptr;  // null: not cacheable
+    };
+    struct ui_art {
+        ui_painter paint = nullptr;
+        ui_key key = nullptr;
+    };
+
+    void set_world(std::string name, world_painter p, world_key key = nullptr) { world_[std::move(name)] = {p, key}; }
+    void set_ui(std::string name, ui_painter p, ui_key key = nullptr) { ui_[std::move(name)] = {p, key}; }
+    world_painter world(std::string_view name) const { return world_art_of(name).paint; }  // never null
+    ui_painter ui(std::string_view name) const { return ui_art_of(name).paint; }           // never null
+    world_art world_art_of(std::string_view name) const;
+    ui_art ui_art_of(std::string_view name) const;
 
 private:
     struct hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, world_painter, hash, std::equal_to<>> world_;
-    std::unordered_map<std::string, ui_painter, hash, std::equal_to<>> ui_;
+    std::unordered_map<std::string, world_art, hash, std::equal_to<>> world_;
+    std::unordered_map<std::string, ui_art, hash, std::equal_to<>> ui_;
 };
 
 // Shared drawing helpers for painters (local units through an xform).
@@ -77,6 +103,10 @@ void rounded(geometry_batch& b, const xform& f, vec2 c, vec2 half, float r, rgba
 void poly(geometry_batch& b, const xform& f, std::initializer_list<vec2> pts, rgba col, bool aa = true);
 void star(geometry_batch& b, const xform& f, vec2 c, float r_outer, float r_inner, rgba col);
 void arc(geometry_batch& b, const xform& f, vec2 c, float r_outer, float r_inner, float a0_deg, float a1_deg, rgba col);
+// An animation phase (radians) held to `steps` steps a turn: the step's index (0..steps-1) and, in
+// `angle`, the phase it stands for. Painters that animate and are cached draw with `angle` and key
+// on the index.
+uint32_t phase_step(float radians, int steps, float& angle);
 // A frame of the pixel rectangle (center, size) with y up in pixels.
 xform rect_frame(vec2 center_px, vec2 size_px);
 // The plain UI card: a rounded rectangle in the element's colour, with a lip when a button.

@@ -24,6 +24,22 @@ const char* const font_paths[] = {
 
 bool in_atlas(unsigned char c) { return atlas_chars.find(static_cast<char>(c)) != std::string_view::npos; }
 
+// The smallest part of `r` (on an ARGB8888 sheet) that holds every texel with some alpha.
+SDL_Rect ink_box(const SDL_Surface* sheet, const SDL_Rect& r) {
+    int x0 = r.x + r.w, y0 = r.y + r.h, x1 = r.x, y1 = r.y;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sheet->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * sheet->pitch);
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) return {r.x, r.y, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 text_system::text_system(SDL_Renderer* r, uint64_t& textures_created) : r_(r), created_(textures_created) {
@@ -42,12 +58,18 @@ text_system::text_system(SDL_Renderer* r, uint64_t& textures_created) : r_(r), c
 }
 
 text_system::~text_system() {
+    clear();
+    if (font_) TTF_CloseFont(font_);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+void text_system::clear() {
     for (auto& [px, a] : atlases_)
         if (a->texture) SDL_DestroyTexture(a->texture);
     for (auto& [k, l] : labels_)
         if (l.texture) SDL_DestroyTexture(l.texture);
-    if (font_) TTF_CloseFont(font_);
-    if (TTF_WasInit()) TTF_Quit();
+    atlases_.clear();
+    labels_.clear();
 }
 
 bool text_system::atlas_can_draw(std::string_view s) {
@@ -111,7 +133,7 @@ text_system::atlas* text_system::atlas_for(int px) {
     }
     a->w = std::max(1, w);
     a->h = std::max(1, y + row_h);
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, a->w, a->h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, a->w, a->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (sheet) {
         SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 255, 255, 255, 0));
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -120,6 +142,7 @@ text_system::atlas* text_system::atlas_for(int px) {
             SDL_BlitSurface(pieces[i].s, nullptr, sheet, &dst);
             glyph& g = a->glyphs[pieces[i].c];
             (pieces[i].outlined ? g.outline : g.fill) = places[i];
+            (pieces[i].outlined ? g.outline_ink : g.fill_ink) = ink_box(sheet, places[i]);
         }
         a->texture = SDL_CreateTextureFromSurface(r_, sheet);
         if (a->texture) {
@@ -209,10 +232,13 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
             float x = left;
             for (char ch : s) {
                 const glyph& g = a->glyphs[static_cast<unsigned char>(ch)];
+                const SDL_Rect& box = outlined ? g.outline : g.fill;
+                const SDL_Rect& ink = outlined ? g.outline_ink : g.fill_ink;
+                const float sx = static_cast<float>(ink.x - box.x), sy = static_cast<float>(ink.y - box.y);
                 if (outlined)
-                    quad(g.outline, x - ol, top - ol + dy, c);
+                    quad(ink, x - ol + sx, top - ol + dy + sy, c);
                 else
-                    quad(g.fill, x, top + dy, c);
+                    quad(ink, x + sx, top + dy + sy, c);
                 x += static_cast<float>(g.advance);
             }
         };

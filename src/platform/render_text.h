@@ -54,6 +54,8 @@ public:
 
     // Call once a frame after drawing: forgets label textures that were not drawn lately.
     void end_frame();
+    // Forgets every atlas and label texture (after the renderer lost them).
+    void clear();
 
     size_t cached_labels() const { return labels_.size(); }
     size_t atlas_count() const { return atlases_.size(); }
@@ -61,6 +63,9 @@ public:
 private:
     struct glyph {
         SDL_Rect fill{}, outline{};  // in the atlas, pixels
+        // The same with their empty border cut off: what is drawn (transparent texels change
+        // nothing, and copying them is most of a number's cost on the software renderer).
+        SDL_Rect fill_ink{}, outline_ink{};
         int advance = 0;
     };
     struct atlas {

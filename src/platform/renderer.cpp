@@ -44,15 +44,197 @@ const game_object* root_of(const game_object& o) {
     return r;
 }
 
+uint8_t byte_of(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+uint64_t packed(rgba c) {
+    return static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
+           static_cast<uint64_t>(c.a) << 24;
+}
+// Sizes to quarter pixels.
+int64_t quarters(float px) { return std::lround(px * 4.f); }
+enum class look : uint64_t { world = 1, ui, background, knob };
+
 }  // namespace
 
-renderer::renderer(SDL_Renderer* r) : r_(r), batch_(r), text_(r, textures_created_) {
+// --- sprite cache -------------------------------------------------------------------------------
+
+size_t sprite_cache::key_hash::operator()(const key& k) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t w : k.w) {
+        h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+    }
+    return static_cast<size_t>(h ^ (h >> 31));
+}
+
+sprite_cache::sprite_cache(SDL_Renderer* out, uint64_t& textures_created) : out_(out), created_(textures_created) {}
+
+sprite_cache::~sprite_cache() {
+    clear();
+    scratch_text_.reset();
+    scratch_batch_.reset();
+    if (scratch_renderer_) SDL_DestroyRenderer(scratch_renderer_);
+    if (scratch_) SDL_FreeSurface(scratch_);
+}
+
+void sprite_cache::drop(std::unordered_map<key, entry, key_hash>::iterator it) {
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    bytes_ -= it->second.bytes;
+    order_.erase(it->second.order);
+    entries_.erase(it);
+}
+
+void sprite_cache::clear() {
+    for (auto& [k, e] : entries_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    entries_.clear();
+    order_.clear();
+    bytes_ = 0;
+}
+
+void sprite_cache::end_frame() {
+    while (!order_.empty() && (entries_.size() > max_entries || bytes_ > max_bytes)) {
+        auto it = entries_.find(order_.back());
+        if (it->second.used == frame_) break;  // everything left was drawn this frame
+        drop(it);
+    }
+    ++frame_;
+}
+
+bool sprite_cache::ensure_scratch(int w, int h) {
+    if (scratch_ && scratch_->w >= w && scratch_->h >= h) return true;
+    const int nw = std::max({w, scratch_ ? scratch_->w : 0, 256}), nh = std::max({h, scratch_ ? scratch_->h : 0, 256});
+    scratch_text_.reset();
+    scratch_batch_.reset();
+    if (scratch_renderer_) SDL_DestroyRenderer(scratch_renderer_);
+    if (scratch_) SDL_FreeSurface(scratch_);
+    scratch_renderer_ = nullptr;
+    scratch_ = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scratch_) return false;
+    SDL_FillRect(scratch_, nullptr, 0);
+    scratch_renderer_ = SDL_CreateSoftwareRenderer(scratch_);
+    if (!scratch_renderer_) return false;
+    SDL_SetRenderDrawBlendMode(scratch_renderer_, SDL_BLENDMODE_BLEND);
+    scratch_batch_ = std::make_unique<geometry_batch>(scratch_renderer_);
+    scratch_text_ = std::make_unique<text_system>(scratch_renderer_, created_);
+    return true;
+}
+
+sprite_cache::entry* sprite_cache::make(const key& k, vec2 phase, bool opaque, paint_fn paint) {
+    if (!ensure_scratch(1, 1)) return nullptr;
+    // First only measure what the painter draws, then paint it into the corner of the scratch.
+    scratch_batch_->begin_measure();
+    paint.fn(paint.ctx, *scratch_batch_, scratch_text_.get(), phase);
+    vec2 mn, mx;
+    entry e;
+    if (scratch_batch_->end_measure(mn, mx)) {
+        e.x0 = static_cast<int>(std::floor(mn.x)) - 1;
+        e.y0 = static_cast<int>(std::floor(mn.y)) - 1;
+        e.w = static_cast<int>(std::ceil(mx.x)) + 1 - e.x0;
+        e.h = static_cast<int>(std::ceil(mx.y)) + 1 - e.y0;
+        if (static_cast<int64_t>(e.w) * e.h > 4096 * 4096) return nullptr;
+        if (!ensure_scratch(e.w, e.h)) return nullptr;
+        const vec2 origin = phase - vec2{static_cast<float>(e.x0), static_cast<float>(e.y0)};
+        paint.fn(paint.ctx, *scratch_batch_, scratch_text_.get(), origin);
+        scratch_batch_->flush();
+        SDL_RenderFlush(scratch_renderer_);
+        SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, e.w, e.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!pic) return nullptr;
+        for (int y = 0; y < e.h; ++y) {
+            auto* src = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scratch_->pixels) +
+                                                    static_cast<ptrdiff_t>(y) * scratch_->pitch);
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pic->pixels) +
+                                                    static_cast<ptrdiff_t>(y) * pic->pitch);
+            for (int x = 0; x < e.w; ++x) {
+                const uint32_t v = src[x];
+                const uint32_t a = v >> 24;
+                if (opaque || a == 255) {
+                    dst[x] = v | 0xFF000000u;
+                } else if (a == 0) {
+                    dst[x] = 0;
+                } else {
+                    // Premultiplied to straight colour.
+                    auto un = [&](int shift) { return std::min(255u, (((v >> shift) & 255u) * 255u + a / 2) / a) << shift; };
+                    dst[x] = (a << 24) | un(16) | un(8) | un(0);
+                }
+                src[x] = 0;  // the scratch stays clear for the next picture
+            }
+        }
+        e.texture = SDL_CreateTextureFromSurface(out_, pic);
+        SDL_FreeSurface(pic);
+        if (!e.texture) return nullptr;
+        ++created_;
+        SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
+        e.bytes = static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4;
+    }
+    order_.push_front(k);
+    e.order = order_.begin();
+    bytes_ += e.bytes;
+    return &entries_.emplace(k, e).first->second;
+}
+
+bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale) {
+    // The origin to whole pixels: one picture serves every place.
+    const float qx = std::round(at.x), qy = std::round(at.y);
+    const float ix = qx, iy = qy;
+    const vec2 phase{0, 0};
+    entry* e = nullptr;
+    if (auto it = entries_.find(k); it != entries_.end()) {
+        e = &it->second;
+        order_.splice(order_.begin(), order_, e->order);
+    } else {
+        e = make(k, phase, opaque, paint);
+        if (!e) return false;
+    }
+    e->used = frame_;
+    if (!e->texture || alpha == 0) return true;
+    if (e->alpha != alpha) {
+        SDL_SetTextureAlphaMod(e->texture, alpha);
+        e->alpha = alpha;
+    }
+    const int x = static_cast<int>(ix) + e->x0, y = static_cast<int>(iy) + e->y0;
+    if (scale != 1.f) {
+        // Grown about the origin.
+        const SDL_FPoint centre{(phase.x - static_cast<float>(e->x0)) * scale, (phase.y - static_cast<float>(e->y0)) * scale};
+        const SDL_FRect dst{qx - centre.x, qy - centre.y, static_cast<float>(e->w) * scale, static_cast<float>(e->h) * scale};
+        if (angle_deg == 0.f)
+            SDL_RenderCopyF(out_, e->texture, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(out_, e->texture, nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
+    } else if (angle_deg == 0.f) {
+        const SDL_Rect dst{x, y, e->w, e->h};
+        SDL_RenderCopy(out_, e->texture, nullptr, &dst);
+    } else {
+        const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(e->w),
+                            static_cast<float>(e->h)};
+        const SDL_FPoint centre{phase.x - static_cast<float>(e->x0), phase.y - static_cast<float>(e->y0)};
+        SDL_RenderCopyExF(out_, e->texture, nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
+    }
+    ++copies_;
+    return true;
+}
+
+// --- renderer -----------------------------------------------------------------------------------
+
+renderer::renderer(SDL_Renderer* r) : r_(r), batch_(r), text_(r, textures_created_), cache_(r, textures_created_) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     sprites_.reserve(2048);
     labels_.reserve(512);
+    SDL_AddEventWatch(on_event, this);
 }
 
-renderer::~renderer() = default;
+renderer::~renderer() { SDL_DelEventWatch(on_event, this); }
+
+int SDLCALL renderer::on_event(void* self, SDL_Event* e) {
+    if (e->type == SDL_RENDER_TARGETS_RESET || e->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<renderer*>(self)->lost_ = true;
+    return 0;
+}
+
+void renderer::clear_caches() {
+    cache_.clear();
+    text_.clear();
+}
 
 SDL_Rect renderer::letterbox(int out_w, int out_h) {
     SDL_Rect v{0, 0, std::max(1, out_w), std::max(1, out_h)};
@@ -131,6 +313,10 @@ void renderer::draw(engine& e) {
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(r_, &ow, &oh);
     const SDL_Rect vp = letterbox(ow, oh);
+    if (lost_.exchange(false) || ow != out_w_ || oh != out_h_) {
+        if (out_w_ != 0) clear_caches();
+        out_w_ = ow, out_h_ = oh;
+    }
 
     SDL_RenderSetClipRect(r_, nullptr);
     const rgba bar = to_rgba(bar_color);
@@ -141,10 +327,18 @@ void renderer::draw(engine& e) {
     camera* cam = e.main_camera();
     const color bg = cam ? cam->background : color{0, 0, 0, 1};
     // A faint lift toward the top keeps the flat background from looking dead.
-    batch_.set_texture(nullptr);
-    batch_.fill_rect_gradient({static_cast<float>(vp.x), static_cast<float>(vp.y)},
-                              {static_cast<float>(vp.x + vp.w), static_cast<float>(vp.y + vp.h)},
-                              to_rgba(mix(bg, white, 0.06f)), to_rgba(bg));
+    const rgba top = to_rgba(mix(bg, white, 0.06f)), bottom = to_rgba(bg);
+    const vec2 size{static_cast<float>(vp.w), static_cast<float>(vp.h)};
+    auto gradient = [&](geometry_batch& b, text_system*, vec2 o) { b.fill_rect_gradient(o, o + size, top, bottom); };
+    sprite_cache::key bk;
+    bk.w[0] = static_cast<uint64_t>(look::background);
+    bk.w[1] = static_cast<uint64_t>(vp.w) | static_cast<uint64_t>(vp.h) << 32;
+    bk.w[2] = packed(top) | packed(bottom) << 32;
+    const bool opaque_bg = top.a == 255 && bottom.a == 255;
+    if (!cache_.draw(bk, {static_cast<float>(vp.x), static_cast<float>(vp.y)}, 0, 255, opaque_bg, gradient)) {
+        batch_.set_texture(nullptr);
+        gradient(batch_, &text_, {static_cast<float>(vp.x), static_cast<float>(vp.y)});
+    }
 
     if (cam) draw_world(e, vp);
 
@@ -161,6 +355,7 @@ void renderer::draw(engine& e) {
     batch_.flush();
     batch_.set_clip(nullptr);
     text_.end_frame();
+    cache_.end_frame();
 }
 
 // --- world --------------------------------------------------------------------------------------
@@ -220,25 +415,75 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
         if (overlay_at_rest(*o)) continue;
         xform f = sprite_frame(*o, ppu, cam_at, vp);
         color tint = s.tint;
+        float fade = 1, swell = 1;
         const world_visual wv = tweens_.world(*o);
         if (wv.pulsing) {
-            // The hit flash: a lighter copy that swells and fades with each pulse.
-            const float k = 1 + 0.14f * wv.pulse;
-            f.ax = f.ax * k;
-            f.ay = f.ay * k;
+            // The hit flash: a lighter copy that swells and fades with each pulse (a cached one
+            // is the same picture, copied larger and fainter).
+            swell = 1 + 0.14f * wv.pulse;
             tint = mix(tint, white, 0.55f);
-            tint.a *= 0.8f * wv.pulse;
+            fade = 0.8f * wv.pulse;
         }
         // Effects reach further than their square; everything else stays inside it.
-        const float reach = (tween_player::is_effect(*o) ? 4.f * ppu : 0.f) + 0.75f * (f.ax.length() + f.ay.length());
+        const float reach =
+            (tween_player::is_effect(*o) ? 4.f * ppu : 0.f) + 0.75f * swell * (f.ax.length() + f.ay.length());
         if (f.origin.x + reach < vx0 || f.origin.x - reach > vx1 || f.origin.y + reach < vy0 ||
             f.origin.y - reach > vy1)
             continue;
         world_paint p{batch_, &text_, *o, f, tint, ppu, game_time, tweens_.age(*o)};
         if (auto it = shard_colors_.find(o->creation_index()); it != shard_colors_.end()) p.source = it->second.tint;
-        painters_.world(s.sprite)(p);
+        const painter_registry::world_art art = painters_.world_art_of(s.sprite);
+        if (art.key && draw_cached(art, p, fade, swell)) continue;
+        p.tint.a *= fade;
+        p.f.ax = p.f.ax * swell;
+        p.f.ay = p.f.ay * swell;
+        batch_.set_texture(nullptr);
+        art.paint(p);
     }
     draw_world_labels(e, vp, ppu, cam_at);
+}
+
+bool renderer::draw_cached(const painter_registry::world_art& art, const world_paint& p, float fade, float swell) {
+    // Only a turned, scaled square is a copy of the upright picture: no shear, no mirror.
+    const vec2 ax = p.f.ax, ay = p.f.ay;
+    const float sx = ax.length(), sy = ay.length();
+    if (sx < 0.5f || sy < 0.5f) return false;
+    if (std::fabs(dot(ax, ay)) > 1e-3f * sx * sy || ax.x * ay.y - ax.y * ay.x > 0) return false;
+    float angle = -std::atan2(-ax.y, ax.x) / deg_to_rad;
+    if (std::fabs(angle) < 0.01f) angle = 0;
+    const int64_t qx = quarters(sx), qy = quarters(sy);
+    sprite_cache::key k;
+    k.w[0] = reinterpret_cast<uintptr_t>(art.paint);
+    k.w[1] = static_cast<uint64_t>(look::world) | static_cast<uint64_t>(qx) << 8 | static_cast<uint64_t>(qy) << 32;
+    k.w[2] = packed(to_rgba(p.tint)) | static_cast<uint64_t>(art.key(p)) << 32;
+    // Painters see the frame upright at the quantised size, wherever the cache puts it.
+    auto paint = [&](geometry_batch& b, text_system* t, vec2 o) {
+        world_paint q{b, t, p.obj, xform{o, {static_cast<float>(qx) * 0.25f, 0}, {0, -static_cast<float>(qy) * 0.25f}},
+                      p.tint, p.px_per_unit, p.time, p.age};
+        q.source = p.source;
+        art.paint(q);
+    };
+    batch_.flush();
+    return cache_.draw(k, p.f.origin, angle, byte_of(fade), false, paint, swell);
+}
+
+bool renderer::draw_cached(const painter_registry::ui_art& art, const ui_paint& p, float fade) {
+    const int64_t qx = quarters(p.size.x), qy = quarters(p.size.y);
+    if (qx < 2 || qy < 2) return false;
+    const int64_t unit = std::lround(p.unit_px * 1024.f);
+    sprite_cache::key k;
+    k.w[0] = reinterpret_cast<uintptr_t>(art.paint);
+    k.w[1] = static_cast<uint64_t>(look::ui) | static_cast<uint64_t>(qx) << 8 | static_cast<uint64_t>(qy) << 32;
+    k.w[2] = packed(to_rgba(p.col)) | static_cast<uint64_t>(art.key(p)) << 32;
+    k.w[3] = static_cast<uint64_t>(unit) | static_cast<uint64_t>(std::lround(std::clamp(p.fill, 0.f, 1.f) * 4096.f)) << 24 |
+             (p.button ? 1ull : 0ull) << 40 | (p.pressed ? 1ull : 0ull) << 41;
+    auto paint = [&](geometry_batch& b, text_system* t, vec2 o) {
+        ui_paint q{b, t, p.obj, o, {static_cast<float>(qx) * 0.25f, static_cast<float>(qy) * 0.25f},
+                   static_cast<float>(unit) / 1024.f, p.col, p.fill, p.time, p.button, p.pressed};
+        art.paint(q);
+    };
+    batch_.flush();
+    return cache_.draw(k, p.center, 0, byte_of(fade), false, paint);
 }
 
 void renderer::draw_world_labels(engine& /*e*/, const SDL_Rect& vp, float ppu, vec3 cam) {
@@ -349,11 +594,15 @@ void renderer::draw_element(game_object& o, vec2 c, vec2 size, float unit_px, fl
             col.a *= 0.55f;
         }
         if (pressed) col = scaled(col, 0.86f);
-        col.a *= alpha;
-        if (col.a > 0.002f) {
-            batch_.set_texture(nullptr);
+        if (col.a * alpha > 0.002f) {
+            // Cached pictures take the fade of their tweens as alpha; others paint it in.
             ui_paint p{batch_, &text_, o, c, size, unit_px, col, u.image->fill_amount, time, button, pressed};
-            painters_.ui(u.image->sprite)(p);
+            const painter_registry::ui_art art = painters_.ui_art_of(u.image->sprite);
+            if (!art.key || !draw_cached(art, p, alpha)) {
+                p.col.a *= alpha;
+                batch_.set_texture(nullptr);
+                art.paint(p);
+            }
         }
     }
     if (u.slider) {
@@ -364,11 +613,22 @@ void renderer::draw_element(game_object& o, vec2 c, vec2 size, float unit_px, fl
         if (!u.image) batch_.fill_rounded_rect(c, {size.x * 0.5f, size.y * 0.15f}, size.y * 0.15f, to_rgba({1, 1, 1, 0.2f}, alpha));
         const vec2 knob = s.horizontal ? vec2{c.x - size.x * 0.5f + t * size.x, c.y}
                                        : vec2{c.x, c.y + size.y * 0.5f - t * size.y};
-        const float r = 0.5f * std::min(size.x, size.y) * 0.95f;
+        const float r = std::round(0.5f * std::min(size.x, size.y) * 0.95f * 4.f) * 0.25f;
         const float a = alpha * (disabled ? 0.5f : 1.f);
-        batch_.fill_circle(knob + vec2{0, r * 0.12f}, r, to_rgba({0, 0, 0, 0.35f}, a));
-        batch_.fill_circle(knob, r, to_rgba({0.30f, 0.78f, 0.96f, 1}, a));
-        batch_.fill_circle(knob, r * 0.62f, to_rgba(white, a));
+        auto paint_knob = [&](geometry_batch& b, text_system*, vec2 at) {
+            b.fill_circle(at + vec2{0, r * 0.12f}, r, to_rgba({0, 0, 0, 0.35f}));
+            b.fill_circle(at, r, to_rgba({0.30f, 0.78f, 0.96f, 1}));
+            b.fill_circle(at, r * 0.62f, to_rgba(white));
+        };
+        sprite_cache::key kk;
+        kk.w[0] = static_cast<uint64_t>(look::knob);
+        kk.w[1] = static_cast<uint64_t>(quarters(r));
+        batch_.flush();
+        if (!cache_.draw(kk, knob, 0, byte_of(a), false, paint_knob)) {
+            batch_.fill_circle(knob + vec2{0, r * 0.12f}, r, to_rgba({0, 0, 0, 0.35f}, a));
+            batch_.fill_circle(knob, r, to_rgba({0.30f, 0.78f, 0.96f, 1}, a));
+            batch_.fill_circle(knob, r * 0.62f, to_rgba(white, a));
+        }
     }
     if (u.text && !u.text->text.empty()) {
         const ui_text& t = *u.text;

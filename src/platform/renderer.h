@@ -13,17 +13,23 @@
 // World labels: the font size is in world units and does not shrink with the parent's scale;
 // a label sitting inside its parent's sprite (a brick's number) is shrunk to fit it.
 //
-// Speed: everything goes through geometry_batch (few SDL_RenderGeometry calls a frame); textures
-// are made only for glyph atlases and for labels whose text is new (textures_created() counts
-// them, so a steady scene must leave it still).
+// Speed: a sprite whose painter has a cache key (render_painters.h) is painted once into a
+// texture by SDL and copied afterwards with SDL_RenderCopy (sprite_cache below); the rest goes
+// through geometry_batch (few SDL_RenderGeometry calls a frame). Textures are made for cached
+// sprites, glyph atlases and labels whose text is new; textures_created() counts them all, so a
+// steady scene must leave it still. The cache empties itself when the output size changes or
+// SDL reports lost render targets or a lost device; clear_caches() does the same by hand.
 //
 // Traps: call observe() once per engine frame even when nothing is drawn (headless runs that
 // end in a screenshot), or tweens and effects start late. observe() consumes animator triggers.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +43,86 @@ namespace vb {
 
 class engine;
 class game_object;
+
+// Pictures painted once and copied after: each key (what the picture depends on) holds one
+// texture, made by painting into a memory surface through a software SDL renderer of its own,
+// then SDL_CreateTextureFromSurface on the output's renderer.
+//
+// Edges: SDL blends onto the transparent surface, which leaves premultiplied colour; the colour
+// is divided back by alpha before the texture is made, so copying it with SDL_BLENDMODE_BLEND
+// gives what painting onto the output would have given (no dark fringes).
+//
+// Placement: the picture is painted with its origin on a pixel corner and copied to whole pixels,
+// so an origin moves by at most half a pixel; sizes are kept to quarter pixels.
+// Bounded: the least recently used pictures go beyond max_entries or max_bytes.
+class sprite_cache {
+public:
+    static constexpr size_t max_entries = 2048;
+    static constexpr size_t max_bytes = size_t{64} << 20;
+
+    struct key {
+        uint64_t w[4] = {0, 0, 0, 0};
+        bool operator==(const key& o) const {
+            return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2] && w[3] == o.w[3];
+        }
+    };
+    // Paints the picture with its origin at `origin` (pixels) into `b`; text through `text`.
+    struct paint_fn {
+        void* ctx;
+        void (*fn)(void* ctx, geometry_batch& b, text_system* text, vec2 origin);
+    };
+
+    sprite_cache(SDL_Renderer* out, uint64_t& textures_created);
+    ~sprite_cache();
+    sprite_cache(const sprite_cache&) = delete;
+    sprite_cache& operator=(const sprite_cache&) = delete;
+
+    // Copies the picture of `k` with its origin at `at`, rotated by `angle_deg` (clockwise on
+    // screen) about it, its alpha times `alpha`; paints it first when it is new. `opaque` pictures
+    // are copied without blending. False when the picture cannot be cached (too big): paint it.
+    // `scale` grows the copy about the origin (a passing effect: the copy is not repainted).
+    template <class Paint>
+    bool draw(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, Paint&& paint, float scale = 1.f) {
+        using fn_t = std::remove_reference_t<Paint>;
+        auto call = [](void* c, geometry_batch& b, text_system* t, vec2 o) { (*static_cast<fn_t*>(c))(b, t, o); };
+        return draw_with(k, at, angle_deg, alpha, opaque, paint_fn{const_cast<void*>(static_cast<const void*>(&paint)), call},
+                         scale);
+    }
+
+    void end_frame();
+    void clear();
+    size_t size() const { return entries_.size(); }
+    uint64_t copies() const { return copies_; }
+
+private:
+    struct key_hash {
+        size_t operator()(const key& k) const;
+    };
+    struct entry {
+        SDL_Texture* texture = nullptr;  // null: the picture is empty
+        int x0 = 0, y0 = 0, w = 0, h = 0;  // the texture's corner from the snapped origin, its size
+        uint8_t alpha = 255;
+        size_t bytes = 0;
+        uint64_t used = 0;
+        std::list<key>::iterator order;
+    };
+    bool draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale);
+    entry* make(const key& k, vec2 phase, bool opaque, paint_fn paint);
+    bool ensure_scratch(int w, int h);
+    void drop(std::unordered_map<key, entry, key_hash>::iterator it);
+
+    SDL_Renderer* out_;
+    uint64_t& created_;
+    std::unordered_map<key, entry, key_hash> entries_;
+    std::list<key> order_;  // most recently used first
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0, copies_ = 0;
+    // Where pictures are painted.
+    SDL_Surface* scratch_ = nullptr;
+    SDL_Renderer* scratch_renderer_ = nullptr;
+    std::unique_ptr<geometry_batch> scratch_batch_;
+    std::unique_ptr<text_system> scratch_text_;
+};
 
 class renderer {
 public:
@@ -61,10 +147,18 @@ public:
     void draw(engine& e);
 
     painter_registry& painters() { return painters_; }
+    // Forgets every cached picture and text texture (they are made again when next drawn). For
+    // the window code when the renderer lost its textures; the renderer also does it by itself
+    // on SDL_RENDER_TARGETS_RESET / SDL_RENDER_DEVICE_RESET and when the output size changes.
+    void clear_caches();
+    size_t cached_sprites() const { return cache_.size(); }
     const tween_player& tweens() const { return tweens_; }
+    // Every texture this renderer has made, since construction.
     uint64_t textures_created() const { return textures_created_; }
+    bool text_ok() const { return text_.ok(); }
     uint64_t triangles() const { return batch_.triangles(); }
-    uint64_t draw_calls() const { return batch_.draw_calls(); }
+    // SDL draw calls: geometry batches sent and cached pictures copied.
+    uint64_t draw_calls() const { return batch_.draw_calls() + cache_.copies(); }
 
     static constexpr color bar_color{0.02f, 0.02f, 0.035f, 1};
 
@@ -82,12 +176,18 @@ private:
                       bool& pressed, bool& disabled);
     xform sprite_frame(const game_object& o, float ppu, vec3 cam, const SDL_Rect& vp) const;
     bool overlay_at_rest(const game_object& o) const;
+    bool draw_cached(const painter_registry::world_art& art, const world_paint& p, float fade, float swell);
+    bool draw_cached(const painter_registry::ui_art& art, const ui_paint& p, float fade);
+    static int SDLCALL on_event(void* self, SDL_Event* e);
     bool is_pressed(const game_object& button) const;
 
     SDL_Renderer* r_;
     uint64_t textures_created_ = 0;
     geometry_batch batch_;
     text_system text_;
+    sprite_cache cache_;
+    int out_w_ = 0, out_h_ = 0;
+    std::atomic<bool> lost_{false};
     tween_player tweens_;
     painter_registry painters_;
 
