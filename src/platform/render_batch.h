@@ -76,6 +76,7 @@ public:
     // when nothing was). The sprite cache sizes a painter's picture this way before drawing it.
     void begin_measure();
     bool end_measure(vec2& min, vec2& max);
+    bool measuring() const { return measuring_; }
 
     // Counters since construction: triangles sent and SDL_RenderGeometry calls.
     uint64_t triangles() const { return triangles_; }

@@ -63,9 +63,41 @@ text_system::~text_system() {
     if (TTF_WasInit()) TTF_Quit();
 }
 
+text_system::atlas::~atlas() {
+    if (texture) SDL_DestroyTexture(texture);
+    for (auto& [c, t] : tints) SDL_DestroyTexture(t);
+    if (sheet) SDL_FreeSurface(sheet);
+}
+
+SDL_Texture* text_system::tinted(atlas& a, rgba c) {
+    const uint32_t k = static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16 |
+                       static_cast<uint32_t>(c.a) << 24;
+    if (auto it = a.tints.find(k); it != a.tints.end()) return it->second;
+    if (!a.sheet || a.tints.size() >= max_tints) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, a.sheet->w, a.sheet->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    // What modulating the white sheet by the colour gives, worked out once.
+    for (int y = 0; y < s->h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a.sheet->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * a.sheet->pitch);
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t v = src[x];
+            auto mod = [&](int shift, uint8_t m) { return (((v >> shift) & 255u) * m / 255u) << shift; };
+            dst[x] = mod(24, c.a) | mod(16, c.r) | mod(8, c.g) | mod(0, c.b);
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    ++created_;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    a.tints.emplace(k, t);
+    return t;
+}
+
 void text_system::clear() {
-    for (auto& [px, a] : atlases_)
-        if (a->texture) SDL_DestroyTexture(a->texture);
     for (auto& [k, l] : labels_)
         if (l.texture) SDL_DestroyTexture(l.texture);
     atlases_.clear();
@@ -150,7 +182,7 @@ text_system::atlas* text_system::atlas_for(int px) {
             SDL_SetTextureBlendMode(a->texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(a->texture, SDL_ScaleModeNearest);
         }
-        SDL_FreeSurface(sheet);
+        a->sheet = sheet;  // kept for tinted copies
     }
     for (auto& p : pieces) SDL_FreeSurface(p.s);
     atlas* raw = a.get();
@@ -200,7 +232,7 @@ float text_system::measure(std::string_view s, int px) {
 }
 
 void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, align how, rgba fill, rgba outline,
-                       rgba shadow, float shadow_px) {
+                       rgba shadow, float shadow_px, bool steady) {
     if (!font_ || s.empty() || px < 2) return;
     px = std::min(px, max_px);
     // Placement uses the atlas's digit box, also for labels, so that a counter and its title
@@ -214,6 +246,35 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
     const float top = std::round(at.y - static_cast<float>(a->digit_top) - static_cast<float>(a->digit_h) * 0.5f);
     const float sh = std::round(shadow_px);
 
+    if (atlas_can_draw(s) && steady && !b.measuring()) {
+        // Copies from atlases tinted in the colours: a plain blended blit for the software
+        // renderer, where modulated copies or quads take its slow per-pixel path.
+        b.flush();
+        const float ol = static_cast<float>(a->outline_px);
+        auto pass = [&](bool outlined, float dy, rgba c) {
+            if (c.a == 0) return;
+            SDL_Texture* tex = tinted(*a, c);
+            if (!tex) return;
+            const float shift = outlined ? ol : 0.f;
+            float x = left;
+            for (char ch : s) {
+                const glyph& g = a->glyphs[static_cast<unsigned char>(ch)];
+                const SDL_Rect& box = outlined ? g.outline : g.fill;
+                const SDL_Rect& ink = outlined ? g.outline_ink : g.fill_ink;
+                if (ink.w > 0) {
+                    const SDL_Rect dst{static_cast<int>(x - shift) + ink.x - box.x,
+                                       static_cast<int>(top - shift + dy) + ink.y - box.y, ink.w, ink.h};
+                    SDL_RenderCopy(r_, tex, &ink, &dst);
+                    ++copies_;
+                }
+                x += static_cast<float>(g.advance);
+            }
+        };
+        if (sh > 0) pass(outline.a > 0, sh, shadow);
+        pass(true, 0, outline);
+        pass(false, 0, fill);
+        return;
+    }
     if (atlas_can_draw(s)) {
         b.set_texture(a->texture);
         const float iw = 1.f / static_cast<float>(a->w), ih = 1.f / static_cast<float>(a->h);

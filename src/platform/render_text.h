@@ -48,14 +48,20 @@ public:
 
     // Draws `s` with its digit-height box centred vertically on `at.y`; `at.x` is the left
     // edge, centre or right edge by `how`. An outline colour with alpha 0 draws no outline;
-    // `shadow_px` > 0 draws the text's shadow that far below in `shadow`.
+    // `shadow_px` > 0 draws the text's shadow that far below in `shadow`. `steady`: the colours
+    // stay from frame to frame (not a fade), so a digit string is copied glyph by glyph from
+    // copies of its atlas tinted in them (made once per colour, at most max_tints per size);
+    // otherwise it goes into the batch as quads.
     void draw(geometry_batch& b, std::string_view s, int px, vec2 at, align how, rgba fill, rgba outline = {0, 0, 0, 0},
-              rgba shadow = {0, 0, 0, 0}, float shadow_px = 0);
+              rgba shadow = {0, 0, 0, 0}, float shadow_px = 0, bool steady = false);
 
     // Call once a frame after drawing: forgets label textures that were not drawn lately.
     void end_frame();
     // Forgets every atlas and label texture (after the renderer lost them).
     void clear();
+
+    // Glyph copies sent since construction.
+    uint64_t copies() const { return copies_; }
 
     size_t cached_labels() const { return labels_.size(); }
     size_t atlas_count() const { return atlases_.size(); }
@@ -69,7 +75,10 @@ private:
         int advance = 0;
     };
     struct atlas {
+        ~atlas();
         SDL_Texture* texture = nullptr;
+        SDL_Surface* sheet = nullptr;                          // white glyphs, for tinting
+        std::unordered_map<uint32_t, SDL_Texture*> tints;  // by packed colour
         int w = 0, h = 0;
         int outline_px = 1;
         int ascent = 0;
@@ -82,7 +91,9 @@ private:
         int w = 0, h = 0;
         uint64_t last_used = 0;
     };
+    static constexpr size_t max_tints = 16;
     atlas* atlas_for(int px);
+    SDL_Texture* tinted(atlas& a, rgba c);
     label* label_for(std::string_view s, int px);
     void set_size(int px);
 
@@ -94,6 +105,7 @@ private:
     std::unordered_map<std::string, label> labels_;
     std::string key_;
     uint64_t frame_ = 0;
+    uint64_t copies_ = 0;
 };
 
 }  // namespace vb

@@ -66,7 +66,38 @@ size_t sprite_cache::key_hash::operator()(const key& k) const {
     return static_cast<size_t>(h ^ (h >> 31));
 }
 
-sprite_cache::sprite_cache(SDL_Renderer* out, uint64_t& textures_created) : out_(out), created_(textures_created) {}
+sprite_cache::sprite_cache(SDL_Renderer* out, uint64_t& textures_created) : out_(out), created_(textures_created) {
+    SDL_RendererInfo info;
+    split_ = SDL_GetRendererInfo(out, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The opaque middle of a picture: the middle row's and column's opaque runs, shrunk until every
+// pixel inside is opaque (a rounded card loses its corners after a few steps). Empty when small.
+SDL_Rect sprite_cache::opaque_inside(const SDL_Surface* pic) {
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pic->pixels) +
+                                                 static_cast<ptrdiff_t>(y) * pic->pitch)[x] >> 24;
+    };
+    const int my = pic->h / 2, mx = pic->w / 2;
+    if (at(mx, my) != 255) return {};
+    int x0 = mx, x1 = mx + 1, y0 = my, y1 = my + 1;
+    while (x0 > 0 && at(x0 - 1, my) == 255) --x0;
+    while (x1 < pic->w && at(x1, my) == 255) ++x1;
+    while (y0 > 0 && at(mx, y0 - 1) == 255) --y0;
+    while (y1 < pic->h && at(mx, y1) == 255) ++y1;
+    for (;;) {
+        if ((x1 - x0) * (y1 - y0) * 2 < pic->w * pic->h) return {};
+        bool full = true;
+        for (int y = y0; y < y1 && full; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y) != 255) {
+                    full = false;
+                    break;
+                }
+        if (full) return {x0, y0, x1 - x0, y1 - y0};
+        ++x0, --x1, ++y0, --y1;
+    }
+}
 
 sprite_cache::~sprite_cache() {
     clear();
@@ -159,6 +190,7 @@ sprite_cache::entry* sprite_cache::make(const key& k, vec2 phase, bool opaque, p
                 src[x] = 0;  // the scratch stays clear for the next picture
             }
         }
+        if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(pic);
         e.texture = SDL_CreateTextureFromSurface(out_, pic);
         SDL_FreeSurface(pic);
         if (!e.texture) return nullptr;
@@ -201,6 +233,24 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             SDL_RenderCopyF(out_, e->texture, nullptr, &dst);
         else
             SDL_RenderCopyExF(out_, e->texture, nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
+    } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0) {
+        // The opaque middle is copied without blending (the software renderer's plain copy is
+        // much faster than its blend); the rim around it is blended.
+        const SDL_Rect in = e->inner;
+        const SDL_Rect parts[4] = {{0, 0, e->w, in.y},
+                                   {0, in.y + in.h, e->w, e->h - in.y - in.h},
+                                   {0, in.y, in.x, in.h},
+                                   {in.x + in.w, in.y, e->w - in.x - in.w, in.h}};
+        for (const SDL_Rect& src : parts) {
+            if (src.w <= 0 || src.h <= 0) continue;
+            const SDL_Rect dst{x + src.x, y + src.y, src.w, src.h};
+            SDL_RenderCopy(out_, e->texture, &src, &dst);
+            ++copies_;
+        }
+        SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
+        const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
+        SDL_RenderCopy(out_, e->texture, &in, &dst);
+        SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};
         SDL_RenderCopy(out_, e->texture, nullptr, &dst);
@@ -318,23 +368,27 @@ void renderer::draw(engine& e) {
         out_w_ = ow, out_h_ = oh;
     }
 
-    SDL_RenderSetClipRect(r_, nullptr);
-    const rgba bar = to_rgba(bar_color);
-    SDL_SetRenderDrawColor(r_, bar.r, bar.g, bar.b, 255);
-    SDL_RenderClear(r_);
-    batch_.set_clip(&vp);
-
     camera* cam = e.main_camera();
     const color bg = cam ? cam->background : color{0, 0, 0, 1};
     // A faint lift toward the top keeps the flat background from looking dead.
     const rgba top = to_rgba(mix(bg, white, 0.06f)), bottom = to_rgba(bg);
+    const bool opaque_bg = top.a == 255 && bottom.a == 255;
+
+    SDL_RenderSetClipRect(r_, nullptr);
+    // The bars; nothing to clear when an opaque background covers the whole output.
+    if (!opaque_bg || vp.w != ow || vp.h != oh) {
+        const rgba bar = to_rgba(bar_color);
+        SDL_SetRenderDrawColor(r_, bar.r, bar.g, bar.b, 255);
+        SDL_RenderClear(r_);
+    }
+    batch_.set_clip(&vp);
+
     const vec2 size{static_cast<float>(vp.w), static_cast<float>(vp.h)};
     auto gradient = [&](geometry_batch& b, text_system*, vec2 o) { b.fill_rect_gradient(o, o + size, top, bottom); };
     sprite_cache::key bk;
     bk.w[0] = static_cast<uint64_t>(look::background);
     bk.w[1] = static_cast<uint64_t>(vp.w) | static_cast<uint64_t>(vp.h) << 32;
     bk.w[2] = packed(top) | packed(bottom) << 32;
-    const bool opaque_bg = top.a == 255 && bottom.a == 255;
     if (!cache_.draw(bk, {static_cast<float>(vp.x), static_cast<float>(vp.y)}, 0, 255, opaque_bg, gradient)) {
         batch_.set_texture(nullptr);
         gradient(batch_, &text_, {static_cast<float>(vp.x), static_cast<float>(vp.y)});
@@ -406,6 +460,24 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
         return a->sprite_if()->sorting_order < b->sprite_if()->sorting_order;
     });
 
+    // A square brick standing exactly on its cell hides all of the cell but its corners: the
+    // cell is painted into the brick's picture instead of being copied on its own.
+    const painter_registry::world_art cell_art = painters_.world_art_of("cell");
+    auto spot = [](const game_object& o) {
+        const vec3 p = o.position();
+        return static_cast<uint64_t>(static_cast<uint32_t>(std::lround(p.x * 256.f))) << 32 |
+               static_cast<uint32_t>(std::lround(p.y * 256.f));
+    };
+    auto upright_still = [&](const game_object& o) {
+        return o.rotation_deg() == 0.f && !tweens_.world(o).pulsing && o.sprite_if()->tint.a >= 1.f;
+    };
+    bricks_at_.clear();
+    cells_under_.clear();
+    if (cell_art.key)
+        for (game_object* o : sprites_)
+            if (o->sprite_if()->sprite == "brick" && (!o->parent() || !o->parent()->sprite_if()) && upright_still(*o))
+                bricks_at_.emplace(spot(*o), o);
+
     const float game_time = static_cast<float>(e.time().time);
     const float vx0 = static_cast<float>(vp.x), vy0 = static_cast<float>(vp.y);
     const float vx1 = vx0 + static_cast<float>(vp.w), vy1 = vy0 + static_cast<float>(vp.h);
@@ -413,6 +485,13 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
     for (game_object* o : sprites_) {
         const sprite_renderer& s = *o->sprite_if();
         if (overlay_at_rest(*o)) continue;
+        if (!bricks_at_.empty() && s.sprite == "cell" && upright_still(*o)) {
+            auto it = bricks_at_.find(spot(*o));
+            if (it != bricks_at_.end() && it->second->lossy_scale().xy() == o->lossy_scale().xy()) {
+                cells_under_.emplace(it->second->creation_index(), s.tint);
+                continue;
+            }
+        }
         xform f = sprite_frame(*o, ppu, cam_at, vp);
         color tint = s.tint;
         float fade = 1, swell = 1;
@@ -433,17 +512,27 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
         world_paint p{batch_, &text_, *o, f, tint, ppu, game_time, tweens_.age(*o)};
         if (auto it = shard_colors_.find(o->creation_index()); it != shard_colors_.end()) p.source = it->second.tint;
         const painter_registry::world_art art = painters_.world_art_of(s.sprite);
-        if (art.key && draw_cached(art, p, fade, swell)) continue;
+        const color* cell = nullptr;
+        if (!cells_under_.empty())
+            if (auto it = cells_under_.find(o->creation_index()); it != cells_under_.end()) cell = &it->second;
+        const painter_registry::world_art* under = cell ? &cell_art : nullptr;
+        if (art.key && draw_cached(art, p, fade, swell, under, cell ? *cell : color{})) continue;
         p.tint.a *= fade;
         p.f.ax = p.f.ax * swell;
         p.f.ay = p.f.ay * swell;
         batch_.set_texture(nullptr);
+        if (cell) {
+            world_paint c = p;
+            c.tint = *cell;
+            cell_art.paint(c);
+        }
         art.paint(p);
     }
     draw_world_labels(e, vp, ppu, cam_at);
 }
 
-bool renderer::draw_cached(const painter_registry::world_art& art, const world_paint& p, float fade, float swell) {
+bool renderer::draw_cached(const painter_registry::world_art& art, const world_paint& p, float fade, float swell,
+                           const painter_registry::world_art* under, color under_tint) {
     // Only a turned, scaled square is a copy of the upright picture: no shear, no mirror.
     const vec2 ax = p.f.ax, ay = p.f.ay;
     const float sx = ax.length(), sy = ay.length();
@@ -456,11 +545,17 @@ bool renderer::draw_cached(const painter_registry::world_art& art, const world_p
     k.w[0] = reinterpret_cast<uintptr_t>(art.paint);
     k.w[1] = static_cast<uint64_t>(look::world) | static_cast<uint64_t>(qx) << 8 | static_cast<uint64_t>(qy) << 32;
     k.w[2] = packed(to_rgba(p.tint)) | static_cast<uint64_t>(art.key(p)) << 32;
+    if (under) k.w[3] = packed(to_rgba(under_tint)) | uint64_t{1} << 32;
     // Painters see the frame upright at the quantised size, wherever the cache puts it.
     auto paint = [&](geometry_batch& b, text_system* t, vec2 o) {
         world_paint q{b, t, p.obj, xform{o, {static_cast<float>(qx) * 0.25f, 0}, {0, -static_cast<float>(qy) * 0.25f}},
                       p.tint, p.px_per_unit, p.time, p.age};
         q.source = p.source;
+        if (under) {
+            world_paint c = q;
+            c.tint = under_tint;
+            under->paint(c);
+        }
         art.paint(q);
     };
     batch_.flush();
@@ -494,7 +589,9 @@ void renderer::draw_world_labels(engine& /*e*/, const SDL_Rect& vp, float ppu, v
                 static_cast<float>(vp.y) + static_cast<float>(vp.h) * 0.5f - (p.y - cam.y) * ppu};
         float size = t.font_size * ppu;
         float alpha = t.col.a;
+        bool steady = true;
         if (const game_object* root = root_of(*o); root != o && tween_player::is_effect(*root)) {
+            steady = false;
             const popup_look l = popup_at(tweens_.age(*root));
             at.y -= l.rise * ppu;
             alpha *= l.alpha;
@@ -520,7 +617,8 @@ void renderer::draw_world_labels(engine& /*e*/, const SDL_Rect& vp, float ppu, v
                                        : t.align == ui_text::right ? text_system::align::right
                                                                    : text_system::align::center;
         text_.draw(batch_, t.text, px, at, how, to_rgba(t.col, alpha / std::max(0.001f, t.col.a)),
-                   to_rgba(outline_ink, alpha), to_rgba({0, 0, 0, 0.35f}, alpha), std::max(1.f, px * 0.08f));
+                   to_rgba(outline_ink, alpha), to_rgba({0, 0, 0, 0.35f}, alpha), std::max(1.f, px * 0.08f),
+                   steady);
     }
     batch_.set_texture(nullptr);
 }

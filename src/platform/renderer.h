@@ -13,10 +13,13 @@
 // World labels: the font size is in world units and does not shrink with the parent's scale;
 // a label sitting inside its parent's sprite (a brick's number) is shrunk to fit it.
 //
-// Speed: a sprite whose painter has a cache key (render_painters.h) is painted once into a
+// Speed (the software renderer blends slowly, copies fast): a square brick standing on its cell
+// is one picture with the cell under it; big cached pictures copy their opaque middle without
+// blending. A sprite whose painter has a cache key (render_painters.h) is painted once into a
 // texture by SDL and copied afterwards with SDL_RenderCopy (sprite_cache below); the rest goes
 // through geometry_batch (few SDL_RenderGeometry calls a frame). Textures are made for cached
-// sprites, glyph atlases and labels whose text is new; textures_created() counts them all, so a
+// sprites, glyph atlases (and their copies tinted in a brick number's colours) and labels whose
+// text is new; textures_created() counts them all, so a
 // steady scene must leave it still. The cache empties itself when the output size changes or
 // SDL reports lost render targets or a lost device; clear_caches() does the same by hand.
 //
@@ -102,6 +105,7 @@ private:
         SDL_Texture* texture = nullptr;  // null: the picture is empty
         int x0 = 0, y0 = 0, w = 0, h = 0;  // the texture's corner from the snapped origin, its size
         uint8_t alpha = 255;
+        SDL_Rect inner{0, 0, 0, 0};  // opaque middle, copied unblended (software output only)
         size_t bytes = 0;
         uint64_t used = 0;
         std::list<key>::iterator order;
@@ -109,9 +113,13 @@ private:
     bool draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale);
     entry* make(const key& k, vec2 phase, bool opaque, paint_fn paint);
     bool ensure_scratch(int w, int h);
+    static SDL_Rect opaque_inside(const SDL_Surface* pic);
+    // Pictures this big or more are split into an opaque middle and a blended rim.
+    static constexpr int64_t split_min_px = 1000;
     void drop(std::unordered_map<key, entry, key_hash>::iterator it);
 
     SDL_Renderer* out_;
+    bool split_ = false;
     uint64_t& created_;
     std::unordered_map<key, entry, key_hash> entries_;
     std::list<key> order_;  // most recently used first
@@ -158,7 +166,7 @@ public:
     bool text_ok() const { return text_.ok(); }
     uint64_t triangles() const { return batch_.triangles(); }
     // SDL draw calls: geometry batches sent and cached pictures copied.
-    uint64_t draw_calls() const { return batch_.draw_calls() + cache_.copies(); }
+    uint64_t draw_calls() const { return batch_.draw_calls() + cache_.copies() + text_.copies(); }
 
     static constexpr color bar_color{0.02f, 0.02f, 0.035f, 1};
 
@@ -176,7 +184,9 @@ private:
                       bool& pressed, bool& disabled);
     xform sprite_frame(const game_object& o, float ppu, vec3 cam, const SDL_Rect& vp) const;
     bool overlay_at_rest(const game_object& o) const;
-    bool draw_cached(const painter_registry::world_art& art, const world_paint& p, float fade, float swell);
+    // `under`: art painted first into the same picture, in `under_tint` (a brick's cell).
+    bool draw_cached(const painter_registry::world_art& art, const world_paint& p, float fade, float swell,
+                     const painter_registry::world_art* under = nullptr, color under_tint = {});
     bool draw_cached(const painter_registry::ui_art& art, const ui_paint& p, float fade);
     static int SDLCALL on_event(void* self, SDL_Event* e);
     bool is_pressed(const game_object& button) const;
@@ -193,6 +203,9 @@ private:
 
     // Per frame, reused.
     std::vector<game_object*> sprites_, labels_, canvases_;
+    // Square bricks by where they stand, and the tint of the cell each one hides.
+    std::unordered_map<uint64_t, game_object*> bricks_at_;
+    std::unordered_map<uint64_t, color> cells_under_;
     // Pointer state for the pressed look.
     uint64_t pressed_button_ = 0;
     bool pointer_held_ = false;
