@@ -20,7 +20,7 @@ void powerballs_script::on_trigger_enter(game_object& other) {
         const bool split = marks && marks->double_activate;
         if (!gm->chance_balls_activate && !split && !gm->power_balls_activate) {
             gm->power_balls_activate = true;
-            log_line(std::string("POWER BAll Activated : ") + (gm->power_balls_activate ? "True" : "False"));
+            log_line(std::string("POWER BAll Activated : ") + true_false(gm->power_balls_activate));
         }
         auto& board = gm->bricks_in_scene;
         board.erase(std::remove(board.begin(), board.end(), &object()), board.end());

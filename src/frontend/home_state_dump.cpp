@@ -1,16 +1,11 @@
 #include "frontend/home_state_dump.h"
 
 #include "frontend/Home_manager.h"
+#include "gameplay/game_manager.h"
 #include "platform/engine.h"
 #include "platform/json.h"
 
 namespace vb {
-
-namespace {
-
-bool open(const game_object* o) { return o && o->active_in_hierarchy(); }
-
-}  // namespace
 
 void write_home_state(const engine& e, json_writer& w) {
     game_object* holder = e.find("Home_manager");
@@ -23,7 +18,7 @@ void write_home_state(const engine& e, json_writer& w) {
     w.key("open_panels").begin_array();
     for (const game_object* p : {home->exit_panel, home->setting_panel, home->level_selection_panel, home->shop_panel,
                                  home->purchase_panel, home->notify_panel, home->tutorial_panel, home->loading_screen})
-        if (open(p)) w.value(p->name);
+        if (shown(p)) w.value(p->name);
     w.end_array();
 
     // Each level button: child 1 is its lock, child 2 holds the three stars.
@@ -35,9 +30,9 @@ void write_home_state(const engine& e, json_writer& w) {
         w.begin_object();
         w.key("level").value(static_cast<int64_t>(i + 1));
         w.key("interactable").value(ui && ui->button && ui->button->interactable);
-        w.key("lock").value(open(b->child(1)));
+        w.key("lock").value(shown(b->child(1)));
         w.key("stars").begin_array();
-        if (const game_object* stars = b->child(2); open(stars)) {
+        if (const game_object* stars = b->child(2); shown(stars)) {
             for (size_t k = 0; k < 3; ++k) {
                 const game_object* s = stars->child(k);
                 const ui_parts* sui = s ? s->ui_if() : nullptr;
@@ -50,7 +45,7 @@ void write_home_state(const engine& e, json_writer& w) {
     w.end_array();
 
     w.key("loading").begin_object();
-    w.key("shown").value(open(home->loading_screen));
+    w.key("shown").value(shown(home->loading_screen));
     const ui_parts* bar = home->loader_image ? home->loader_image->ui_if() : nullptr;
     w.key("fill").value(bar && bar->image ? bar->image->fill_amount : 0.f);
     w.end_object();

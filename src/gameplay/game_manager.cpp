@@ -28,8 +28,6 @@ constexpr float play_plane_z = 90.f;
 constexpr float danger_margin = 1.0f;
 constexpr int booster_price_coins = 100;
 
-const char* tf(bool b) { return b ? "True" : "False"; }
-
 // Floats in log lines read like the engine's own: shortest form, "5.5", "-5.5", "0".
 std::string float_text(float v) {
     char buf[32];
@@ -275,7 +273,7 @@ void game_manager::handle_back_key() {
 // --- per frame ------------------------------------------------------------------------------
 
 void game_manager::update() {
-    set_label(demo, tf(balls_fall_down_activate));
+    set_label(demo, true_false(balls_fall_down_activate));
     set_label(score_text, std::to_string(level_score_counter));
     set_label(brick_text, "x" + std::to_string(total_brick));
     const std::string coins = std::to_string(prefs().get_int(keys::coin));
@@ -522,7 +520,7 @@ void game_manager::check_game_complete() {
     if (store.get_string(star_key(level, 3)) == keys::star_filled && level_complete_star3)
         level_complete_star3->anim().set_bool("is_play", true);
     log_line("star2........." + store.get_string(star_key(level, 2)) + "............." +
-             tf(level_complete_star2 && level_complete_star2->anim().get_bool("is_play")));
+             true_false(level_complete_star2 && level_complete_star2->anim().get_bool("is_play")));
     store.set_string(level_counter_key(level), keys::level_clear);
     store.set_int(keys::coin_slider, store.get_int(keys::coin_slider) + level_score_counter);
     Achievement_Reward();
@@ -680,14 +678,14 @@ void game_manager::reducer_damage_pass(bool log_entries) {
         game_object* o = board[i];
         if (log_entries)
             log_line(std::to_string(i) + ".............." + (o ? o->name : std::string()) + "......" +
-                     tf(i + 1 == board.size()));
+                     true_false(i + 1 == board.size()));
         if (!o || !is_brick_kind(o->tag)) continue;
         if (auto* h = o->get_behaviour<brick_health_manager>()) h->take_damage(reducer_damage, brick_score_reducer_btn);
     }
 }
 
 void game_manager::finish_reducer() {
-    log_line(tf(brick_score_reducer_flag));
+    log_line(true_false(brick_score_reducer_flag));
     show(brick_score_reducerelement, true);
     start_routine(after_call());
     // A board the reducer clears completes the level there and then.

@@ -25,4 +25,7 @@ private:
 platform_log& log();
 void log_line(std::string_view text);
 
+// A flag as the game's log lines spell it: "True" or "False".
+inline const char* true_false(bool b) { return b ? "True" : "False"; }
+
 }  // namespace vb

@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "scenes/play_wiring.h"
+#include "scenes/ui_kit.h"
 #include "shooting/Line_manager.h"
 #include "shooting/slider_script.h"
 #include "shop/shop_panel_script.h"
@@ -26,46 +27,22 @@ constexpr float skin_row_step = 190.f;
 constexpr vec2 dialog_size{700, 500};
 constexpr vec2 small_dialog_size{700, 400};
 
-const color card{0.13f, 0.15f, 0.22f, 1};
+using namespace ui_kit;
+
+const color card = panel_card;
 const color dark{0.08f, 0.09f, 0.14f, 1};
-const color selected_tab{0.30f, 0.78f, 0.96f, 1};
+const color selected_tab = accent;
 const color unselected_tab{0.20f, 0.24f, 0.33f, 1};
-const color accent{0.30f, 0.78f, 0.96f, 1};
-const color gold{1, 0.84f, 0.1f, 1};
-const color white{1, 1, 1, 1};
+const color white = text_white;
 
 // The skins' pictures: sprite "ball_N", tinted like the ball of the play scene (skins 3 to 5).
 const color skin_tints[10] = {white, white, {1.f, 0.45f, 0.45f, 1}, {0.45f, 1.f, 0.55f, 1}, {0.55f, 0.65f, 1.f, 1},
                               white, white, white, white, white};
 
-game_object& ui_object(engine& e, const std::string& name, game_object* parent, vec2 pos, vec2 size) {
-    game_object& o = e.create(name, parent);
-    o.set_local_position({pos.x, pos.y, 0});
-    o.ui().make_rect(size);
-    return o;
-}
-
-game_object& image(engine& e, const std::string& name, game_object* parent, vec2 pos, vec2 size, color c,
-                   const char* sprite = "rounded", bool takes_touch = true) {
-    game_object& o = ui_object(e, name, parent, pos, size);
-    o.ui().make_image(sprite, c);
-    o.ui().rect->raycast_target = takes_touch;
-    return o;
-}
-
-game_object& label(engine& e, const std::string& name, game_object* parent, vec2 pos, const std::string& text,
-                   float font, color c = white) {
-    game_object& o = ui_object(e, name, parent, pos, {font * static_cast<float>(text.size()) * 0.7f + 40, font * 1.4f});
-    o.ui().make_text(text, font).col = c;
-    return o;
-}
-
-game_object& button(engine& e, const std::string& name, game_object* parent, vec2 pos, vec2 size,
-                    const std::string& text, std::function<void()> on_click, color c = accent) {
-    game_object& o = image(e, name, parent, pos, size, c);
-    o.ui().make_button().on_click.push_back(std::move(on_click));
-    if (!text.empty()) label(e, "label", &o, {0, 0}, text, size.y * 0.38f);
-    o.anim();
+// A picture that lets touches through to what is under it.
+game_object& picture(engine& e, const char* name, game_object* parent, vec2 pos, vec2 size, color c, const char* sprite) {
+    game_object& o = image(e, name, parent, pos, size, c, sprite);
+    o.ui().rect->raycast_target = false;
     return o;
 }
 
@@ -85,18 +62,17 @@ game_object& dialog(engine& e, game_object*& field, const char* name, game_objec
 game_object& skin_button(engine& e, shop_panel_script* s, game_object& content, int n) {
     const int row = (n - 1) / 2;
     const float x = (n % 2 == 1) ? -skin_column_x : skin_column_x;
-    game_object& b = button(e, "skin_btn_" + std::to_string(n), &content,
+    game_object& b = button(e, ("skin_btn_" + std::to_string(n)).c_str(), &content,
                             {x, skin_first_row_y - skin_row_step * static_cast<float>(row)}, skin_button_size, "",
                             [s, n] { s->ball_btn(n); }, white);
     b.ui().image->sprite = "uncheck_ball";
-    image(e, "picture", &b, {-110, 0}, {130, 130}, skin_tints[n - 1], ("ball_" + std::to_string(n)).c_str(), false);
+    picture(e, "picture", &b, {-110, 0}, {130, 130}, skin_tints[n - 1], ("ball_" + std::to_string(n)).c_str());
     game_object& status = ui_object(e, "status", &b, {80, 0}, {200, 130});
     const bool video = n == shop_panel_script::video_skin;
     game_object& badge =
-        image(e, "price_badge", &status, {0, 0}, {180, 70}, video ? accent : gold, video ? "video_badge" : "coin_badge",
-              false);
+        picture(e, "price_badge", &status, {0, 0}, {180, 70}, video ? accent : gold, video ? "video_badge" : "coin_badge");
     label(e, "price", &badge, {0, 0}, video ? "VIDEO" : shop_panel_script::skin_dialog_text(n), 34, dark);
-    image(e, "tick", &status, {0, 0}, {70, 70}, accent, "tick", false).set_active(false);
+    picture(e, "tick", &status, {0, 0}, {70, 70}, accent, "tick").set_active(false);
     return b;
 }
 
@@ -110,7 +86,7 @@ shop_panel_script& build_shop_ui(engine& e, game_object& panel) {
                  " children before its build, not just its card: its animated parts will be off");
 
     // Child 1, part A: the bar behind the tab buttons.
-    image(e, "tab_bar", &panel, {0, tab_y}, {900, 120}, dark, "rounded", false).anim();
+    picture(e, "tab_bar", &panel, {0, tab_y}, {900, 120}, dark, "rounded").anim();
 
     // Children 2 to 5, parts B: each tab button in its two looks. Both looks of a tab run the
     // same switch, so pressing the tab already shown replays it.
@@ -138,15 +114,15 @@ shop_panel_script& build_shop_ui(engine& e, game_object& panel) {
     s->coin_panel = &ui_object(e, "coin_panel", &panel, {0, content_y}, content_size);
     game_object& coin_view = ui_object(e, "coin_view", s->coin_panel, {0, 0}, content_size);
     game_object& coin_content = ui_object(e, "coin_content", &coin_view, {0, 0}, content_size);
-    image(e, "coin_offer_icon", &coin_content, {0, 250}, {220, 220}, gold, "coin", false).anim();
+    picture(e, "coin_offer_icon", &coin_content, {0, 250}, {220, 220}, gold, "coin").anim();
     label(e, "coin_offer_title", &coin_content, {0, 80}, "FREE COINS", 64).anim();
     label(e, "coin_offer_text", &coin_content, {0, -10}, "watch a video, get 30 coins", 36, accent).anim();
     button(e, "free_coins_btn", &coin_content, {0, -160}, {520, 130}, "WATCH VIDEO", [s] { s->watch_video(); });
 
     // The dialogs, in front of the tabs.
     game_object& purchase = dialog(e, s->purchase_panel, "purchase_panel", panel, dialog_size);
-    s->display_image = &image(e, "display_image", &purchase, {0, 120}, {170, 170}, white, "ball_1", false);
-    s->discription_img = &image(e, "discription_img", &purchase, {0, -20}, {220, 80}, gold, "coin_badge", false);
+    s->display_image = &picture(e, "display_image", &purchase, {0, 120}, {170, 170}, white, "ball_1");
+    s->discription_img = &picture(e, "discription_img", &purchase, {0, -20}, {220, 80}, gold, "coin_badge");
     s->discription_text = &label(e, "discription_text", &purchase, {0, -20}, "", 40, dark);
     s->buy_btn = &button(e, "buy_btn", &purchase, {-150, -170}, {260, 100}, "BUY", [s] { s->buy_button(); });
     button(e, "purchase_close_btn", &purchase, {150, -170}, {260, 100}, "CLOSE",

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int reducer_damage = 5;
 
-const char* tf(bool b) { return b ? "True" : "False"; }
-
 void touch_powerup_sound() {
     if (audio_manager::instance) audio_manager::instance->touch_powerup();
 }
@@ -71,7 +69,7 @@ void ball_common_script::contact_begin(game_object& other) {
             for (game_object* b : gm->balls_in_scene)
                 if (auto* marks = b ? b->get_behaviour<ball_common_script>() : nullptr) marks->extra_ball_chance = 2.f;
             gm->chance_balls_activate = true;
-            log_line(std::string("CHANCE BAll Activated : ") + tf(gm->chance_balls_activate));
+            log_line(std::string("CHANCE BAll Activated : ") + true_false(gm->chance_balls_activate));
         }
         other.set_active(false);
     }

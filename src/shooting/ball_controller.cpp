@@ -37,8 +37,6 @@ constexpr int arcade_volley = 4;
 constexpr int level_volley = 51;
 constexpr int hundred_volley = 101;
 
-const char* tf(bool b) { return b ? "True" : "False"; }
-
 // Appended rather than "x" + to_string(n): g++ 12 warns falsely (-Wrestrict) on the latter.
 std::string count_text(long long n) {
     std::string s = "x";
@@ -158,7 +156,7 @@ void ball_controller::update() {
 
 void ball_controller::Release_mouse(game_object* /*player_ball*/) {
     if (stoper) stoper->first_ball_touch = false;
-    log_line(std::string("1...lauched") + tf(launched));
+    log_line(std::string("1...lauched") + true_false(launched));
     if (launched) return;
     log_line("2...............");
     if (!manage) return;
