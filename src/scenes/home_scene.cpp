@@ -175,15 +175,9 @@ void build_home_scene(engine& e) {
     game_object& tutorial = build_help_panel(e, &canvas_object, call(&Home_manager::help_close));
 
     // The shop.
-    game_object& shop = panel(e, "shop_panel", &canvas_object, "SHOP", {960, 1500});
-    auto* shop_script = shop.add_behaviour<shop_panel_script>();
-    game_object& shop_card = *shop.child(0);
-    shop_script->purchase_panel = &image(e, "purchase_panel", &shop_card, {0, 0}, {700, 500}, panel_card);
-    shop_script->notify_panel = &image(e, "notify_panel", &shop_card, {0, 0}, {700, 400}, panel_card);
-    shop_script->video_panel = &image(e, "video_panel", &shop_card, {0, 0}, {700, 400}, panel_card);
-    button(e, "shop_close_btn", &shop_card, {0, -650}, {400, 110}, "CLOSE", [shop_script] { shop_script->shop_panel_close(); });
+    game_object& shop = build_shop_panel(e, canvas_object);
     // Tabs, skin buttons and the free-coins offer, as in the play scene.
-    build_shop_ui(e, shop);
+    shop_panel_script* shop_script = &build_shop_ui(e, shop);
 
     home->setting_panel = &settings_panel;
     home->level_selection_panel = &grid_panel;

@@ -10,8 +10,9 @@
 #include "platform/engine.h"
 #include "scenes/play_templates.h"
 #include "scenes/play_wiring.h"
-#include "scenes/ui_kit.h"
 #include "scenes/scenes.h"
+#include "scenes/ui_kit.h"
+#include "scenes/wire_shop.h"
 #include "services/PlayGameScript.h"
 #include "shooting/Ball_stoper.h"
 #include "shooting/Line_manager.h"
@@ -326,15 +327,7 @@ void build_play_scene(engine& e) {
     countdown_ring.ui().rect->raycast_target = false;
     countdown_ring.add_behaviour<offer_countdown>()->seconds = &label(e, "offer_seconds", &countdown_ring, {0, 0}, "10", 56);
 
-    game_object& shop = panel(e, "shop_panel", &canvas_object, "SHOP", {960, 1500});
-    auto* shop_script = shop.add_behaviour<shop_panel_script>();
-    game_object& shop_card = *shop.child(0);
-    shop_script->purchase_panel = &image(e, "purchase_panel", &shop_card, {0, 0}, {700, 500}, panel_card);
-    shop_script->notify_panel = &image(e, "notify_panel", &shop_card, {0, 0}, {700, 400}, panel_card);
-    shop_script->video_panel = &image(e, "video_panel", &shop_card, {0, 0}, {700, 400}, panel_card);
-    for (game_object* p : {shop_script->purchase_panel, shop_script->notify_panel, shop_script->video_panel})
-        p->set_active(false);
-    button(e, "shop_close_btn", &shop_card, {0, -650}, {400, 110}, "CLOSE", [shop_script] { shop_script->shop_panel_close(); });
+    game_object& shop = build_shop_panel(e, canvas_object);  // its tabs come with wire_shop
 
     // --- the controller ------------------------------------------------------------------------
     gm->CanvasGraphicsRaycaster_Instance = &canvas_object;

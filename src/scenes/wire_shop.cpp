@@ -152,6 +152,18 @@ void wire_slider(game_object& slider_object) {
     u->slider->on_end_drag.push_back([script] { script->on_end_drag(); });
 }
 
+game_object& build_shop_panel(engine& e, game_object& canvas) {
+    game_object& shop = panel(e, "shop_panel", &canvas, "SHOP", {960, 1500});
+    auto* script = shop.add_behaviour<shop_panel_script>();
+    game_object& shop_card = *shop.child(0);
+    script->purchase_panel = &image(e, "purchase_panel", &shop_card, {0, 0}, dialog_size, panel_card);
+    script->notify_panel = &image(e, "notify_panel", &shop_card, {0, 0}, small_dialog_size, panel_card);
+    script->video_panel = &image(e, "video_panel", &shop_card, {0, 0}, small_dialog_size, panel_card);
+    for (game_object* p : {script->purchase_panel, script->notify_panel, script->video_panel}) p->set_active(false);
+    button(e, "shop_close_btn", &shop_card, {0, -650}, {400, 110}, "CLOSE", [script] { script->shop_panel_close(); });
+    return shop;
+}
+
 void wire_shop(engine& e) {
     if (game_object* panel = e.find("shop_panel")) build_shop_ui(e, *panel);
 

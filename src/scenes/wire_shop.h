@@ -14,6 +14,10 @@ class shop_panel_script;
 // they draw and take touches above them; missing ones are made. Sets every field of the script.
 shop_panel_script& build_shop_ui(engine& e, game_object& panel);
 
+// The shop panel as a scene lays it out before build_shop_ui: "shop_panel" on `canvas` with its
+// card, the shop_panel_script, the three dialogs (hidden) and the close button.
+game_object& build_shop_panel(engine& e, game_object& canvas);
+
 // Subscribes the slider_script on `slider_object` to the slider control's drag-begin, drag and
 // drag-end events. Its fields (manager, ball, game_over) are the caller's to set.
 void wire_slider(game_object& slider_object);
