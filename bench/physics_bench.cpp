@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../tests/platform/physics_world_fixture.h"
+#include "../tests/engine/physics_world_fixture.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 #include <string>
 
 #include "../tests/scenes/play_fixture.h"
-#include "platform/renderer.h"
+#include "art/game_art.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ struct scene {
     play_fixture f;
     vb::software_target target{540, 960};
     vb::renderer view{target.sdl()};
+
+    scene() { vb::register_game_art(view.painters()); }
 
     void step() {
         f.e->frame(1.f / 60.f);

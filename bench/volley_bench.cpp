@@ -6,7 +6,7 @@
 
 #include "endgame/End_Game_manager.h"
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "shooting/ball_controller.h"

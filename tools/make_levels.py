@@ -6,7 +6,7 @@ Rerun from the repository root:
     python3 tools/make_levels.py
         rewrites the 118 files from the tables below and the thresholds in tools/level_stars.txt;
     python3 tools/make_levels.py --calibrate BUILD_DIR/level_bot [-j 8]
-        writes the files, plays every level headless with the bot (bench/level_bot.cpp, built
+        writes the files, plays every level headless with the bot (tools/level_bot.cpp, built
         with -DVB_BENCH=ON), stores the bot's results and the STARS thresholds taken from them
         in tools/level_stars.txt, and writes the files again with those thresholds;
     python3 tools/make_levels.py --report

@@ -5,8 +5,8 @@
 
 #include "ads/InterstitialAdv.h"
 #include "ads/RewardVideoAdv.h"
-#include "platform/json.h"
-#include "platform/settings_file.h"
+#include "engine/json.h"
+#include "engine/settings_file.h"
 
 namespace vb {
 

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ad_sdk.h"
-#include "platform/engine.h"
+#include "standins/simulated_ad_network.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -25,8 +25,8 @@
 #include <string>
 
 #include "ads/Advertisment.h"  // the wrapper is reached through the service
-#include "platform/ad_sdk.h"
-#include "platform/engine.h"
+#include "standins/ad_sdk.h"
+#include "engine/engine.h"
 
 namespace vb {
 

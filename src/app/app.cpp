@@ -12,17 +12,20 @@
 #include <string_view>
 
 #include "ads/Advertisment.h"
+#include "art/game_art.h"
+#include "device/curl_web.h"
+#include "device/sqlite_pref_store.h"
 #include "frontend/Home_manager.h"
 #include "frontend/change_scene_aftersometime.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/play_state_dump.h"
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/mixer_audio.h"
-#include "platform/render_window.h"
-#include "platform/renderer.h"
-#include "platform/settings_file.h"
-#include "platform/web_request.h"
+#include "engine/engine.h"
+#include "engine/input_script.h"
+#include "device/mixer_audio.h"
+#include "device/game_window.h"
+#include "render/renderer.h"
+#include "engine/settings_file.h"
+#include "engine/web_request.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "services/PlayGameScript.h"
@@ -116,6 +119,14 @@ public:
         return SDL_OpenURL(url.c_str()) == 0;
     }
     std::string package_identifier() const override { return package_identifier_; }
+    // Touches reach the game only as the mouse SDL makes of the first finger; further fingers and
+    // their gestures are dropped before they are queued.
+    void single_touch_only() override {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_MULTIGESTURE, SDL_DOLLARGESTURE})
+            SDL_EventState(type, SDL_IGNORE);
+    }
+    void keep_screen_on() override { SDL_DisableScreenSaver(); }  // SDL ignores it without a window
 
 private:
     engine& eng_;
@@ -215,36 +226,32 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
     return true;
 }
 
-int run_app(const app_options& opts) {
-    // Scripted input first: a malformed script is bad input, found before anything runs.
-    std::vector<script_command> commands;
-    if (!opts.script.empty()) {
-        std::ifstream in(opts.script, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "volleybricks: cannot read script '%s'\n", opts.script.c_str());
-            return exit_usage;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        auto parsed = parse_input_script(ss.str());
-        if (!parsed.ok()) {
-            std::fprintf(stderr, "volleybricks: script '%s' %s\n", opts.script.c_str(), parsed.error.c_str());
-            return exit_usage;
-        }
-        commands = std::move(parsed.commands);
-    }
+namespace {
 
-    std::string data_dir = opts.data_dir.empty() ? default_data_dir() : opts.data_dir;
+// Scripted input: a malformed script is bad input, found before anything runs.
+int read_script(const app_options& opts, std::vector<script_command>& commands) {
+    if (opts.script.empty()) return exit_ok;
+    std::ifstream in(opts.script, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "volleybricks: cannot read script '%s'\n", opts.script.c_str());
+        return exit_usage;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    auto parsed = parse_input_script(ss.str());
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "volleybricks: script '%s' %s\n", opts.script.c_str(), parsed.error.c_str());
+        return exit_usage;
+    }
+    commands = std::move(parsed.commands);
+    return exit_ok;
+}
+
+// Settings files in the data dir, each "key = value" lines, read when present: ads.conf,
+// services.conf and app.conf, each under its command-line options. A malformed one stops the
+// start with its line named.
+int read_settings(const app_options& opts, const std::string& data_dir, std::string& package_identifier) {
     std::string why;
-    auto store = data_dir.empty() ? nullptr : pref_store::open(data_dir, &why);
-    if (!store) {
-        std::fprintf(stderr, "volleybricks: the data dir '%s' is unusable: %s\n", data_dir.c_str(),
-                     why.empty() ? "no preference path" : why.c_str());
-        return exit_environment;
-    }
-
-    // Settings files in the data dir, each "key = value" lines: read when present, and a
-    // malformed one stops the start with its line named.
     auto read_settings_file = [&](const char* name, const std::function<bool(std::string_view, std::string&)>& read) {
         std::ifstream conf(data_dir + "/" + name, std::ios::binary);
         if (!conf) return true;
@@ -273,11 +280,140 @@ int run_app(const app_options& opts) {
     PlayGameScript::settings = services;
 
     // The app's own settings from app.conf: the package identifier the store page is built from.
-    std::string package_identifier = default_package_identifier;
+    package_identifier = default_package_identifier;
     if (!read_settings_file("app.conf", [&](std::string_view t, std::string& err) {
             return read_app_settings(t, package_identifier, err);
         }))
         return exit_usage;
+    return exit_ok;
+}
+
+// The start arguments that shape the game: the mode and level written as the home screen would.
+void apply_start_mode(engine& e, const app_options& opts) {
+    if (!opts.mode.empty()) {
+        e.prefs().set_string(keys::level, opts.mode == "arcade" ? "no" : opts.mode == "level" ? "yes" : "100_level");
+    }
+    if (opts.level) {
+        e.prefs().set_int(keys::level_number, *opts.level);
+    } else if (opts.mode == "100") {
+        // As the home screen's button does: one of the hundred-balls boards at random.
+        e.prefs().set_int(keys::level_number, e.random().range(first_hundred_level, last_hundred_level + 1));
+    }
+}
+
+int write_screenshot(SDL_Renderer* sdl, const std::string& file) {
+    std::string why_png;
+    if (save_png(sdl, file, &why_png)) return exit_ok;
+    std::fprintf(stderr, "volleybricks: cannot write the screenshot '%s': %s\n", file.c_str(), why_png.c_str());
+    return exit_environment;
+}
+
+// A fixed number of frames at the fixed frame time. A screenshot is drawn once, at the end, by
+// a software renderer in memory; the tweens watch every frame so that the picture shows them
+// where they are.
+int run_headless(engine& e, const app_options& opts, script_player& player) {
+    std::unique_ptr<software_target> target;
+    std::unique_ptr<renderer> view;
+    if (!opts.screenshot.empty()) {
+        target = std::make_unique<software_target>(e.screen_w(), e.screen_h());
+        if (!target->ok()) {
+            std::fprintf(stderr, "volleybricks: cannot make a picture in memory: %s\n", SDL_GetError());
+            return exit_environment;
+        }
+        view = std::make_unique<renderer>(target->sdl());
+        register_game_art(view->painters());
+    }
+    for (uint64_t f = 1; f <= *opts.frames && !e.quit_requested(); ++f) {
+        player.feed(e, f);
+        e.frame(headless_frame_seconds);
+        if (view) view->observe(e);
+    }
+    if (!view) return exit_ok;
+    view->draw(e);
+    return write_screenshot(target->sdl(), opts.screenshot);
+}
+
+// The window, its sound and its renderer, frames on the wall clock until the window closes,
+// the game quits or --frames is reached.
+int run_windowed(engine& e, const app_options& opts, script_player& player) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
+        return exit_environment;
+    }
+    std::string why_window;
+    auto window = game_window::open("Volley Bricks", &why_window);
+    if (!window) {
+        std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
+        SDL_Quit();
+        return exit_environment;
+    }
+    SDL_Renderer* sdl_renderer = window->sdl_renderer();
+    // The scene's sounds start with the first frame, so the mixer arrives in time. Without a
+    // device the game stays on the silent backend after mixer_audio's one log line.
+    if (auto mixer = mixer_audio::open()) {
+        set_mix_rules(*mixer);
+        e.set_audio(std::move(mixer));
+    }
+    auto view = std::make_unique<renderer>(sdl_renderer);
+    register_game_art(view->painters());
+    e.render_hook = [&] {
+        view->observe(e);
+        if (window->hidden()) return;
+        view->draw(e);
+        SDL_RenderPresent(sdl_renderer);
+    };
+    uint64_t f = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!window->quit_asked() && !e.quit_requested()) {
+        ++f;
+        window->pump(e, pause_for_background);
+        player.feed(e, f);
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        e.frame(dt);
+        if (opts.frames && f >= *opts.frames) break;
+        window->pace();
+    }
+    int shot_status = exit_ok;
+    if (!opts.screenshot.empty()) {
+        // The back buffer is undefined after a present: draw the last frame again, read it.
+        view->draw(e);
+        shot_status = write_screenshot(sdl_renderer, opts.screenshot);
+    }
+    e.render_hook = nullptr;
+    view.reset();
+    e.set_audio(std::make_unique<silent_audio>());  // SDL_mixer must close before SDL does
+    window.reset();
+    SDL_Quit();
+    return shot_status;
+}
+
+int write_dump(const engine& e, const app_options& opts) {
+    if (opts.dump_state.empty()) return exit_ok;
+    std::ofstream out(opts.dump_state, std::ios::binary | std::ios::trunc);
+    out << e.dump_state() << '\n';
+    if (out) return exit_ok;
+    std::fprintf(stderr, "volleybricks: cannot write the state dump '%s'\n", opts.dump_state.c_str());
+    return exit_environment;
+}
+
+}  // namespace
+
+int run_app(const app_options& opts) {
+    std::vector<script_command> commands;
+    if (int rc = read_script(opts, commands); rc != exit_ok) return rc;
+
+    std::string data_dir = opts.data_dir.empty() ? default_data_dir() : opts.data_dir;
+    std::string why;
+    auto store = data_dir.empty() ? nullptr : sqlite_pref_store::open(data_dir, &why);
+    if (!store) {
+        std::fprintf(stderr, "volleybricks: the data dir '%s' is unusable: %s\n", data_dir.c_str(),
+                     why.empty() ? "no preference path" : why.c_str());
+        return exit_environment;
+    }
+    std::string package_identifier;
+    if (int rc = read_settings(opts, data_dir, package_identifier); rc != exit_ok) return rc;
 
     engine::config cfg;
     cfg.headless = opts.headless;
@@ -292,117 +428,18 @@ int run_app(const app_options& opts) {
     engine e(cfg);
     e.set_prefs(std::move(store));
     e.set_platform(std::make_unique<desktop_platform>(e, package_identifier));
+    e.set_web(curl_web_transport());
     e.res().levels_dir = opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir;
     change_scene_aftersometime::data_dir = data_dir;
     register_scenes(e);
     e.add_dump_section("", write_play_state);
-
-    if (!opts.mode.empty()) {
-        e.prefs().set_string(keys::level, opts.mode == "arcade" ? "no" : opts.mode == "level" ? "yes" : "100_level");
-    }
-    if (opts.level) {
-        e.prefs().set_int(keys::level_number, *opts.level);
-    } else if (opts.mode == "100") {
-        // As the home screen's button does: one of the hundred-balls boards at random.
-        e.prefs().set_int(keys::level_number, e.random().range(first_hundred_level, last_hundred_level + 1));
-    }
+    apply_start_mode(e, opts);
     e.load_scene_now(scene_index_of(opts.scene));
     script_player player(std::move(commands));
 
-    if (opts.headless) {
-        // A screenshot is drawn once, at the end, by a software renderer in memory; the tweens
-        // watch every frame so that the picture shows them where they are.
-        std::unique_ptr<software_target> target;
-        std::unique_ptr<renderer> view;
-        if (!opts.screenshot.empty()) {
-            target = std::make_unique<software_target>(cfg.screen_w, cfg.screen_h);
-            if (!target->ok()) {
-                std::fprintf(stderr, "volleybricks: cannot make a picture in memory: %s\n", SDL_GetError());
-                return exit_environment;
-            }
-            view = std::make_unique<renderer>(target->sdl());
-        }
-        for (uint64_t f = 1; f <= *opts.frames && !e.quit_requested(); ++f) {
-            player.feed(e, f);
-            e.frame(headless_frame_seconds);
-            if (view) view->observe(e);
-        }
-        if (view) {
-            view->draw(e);
-            std::string why_png;
-            if (!save_png(target->sdl(), opts.screenshot, &why_png)) {
-                std::fprintf(stderr, "volleybricks: cannot write the screenshot '%s': %s\n", opts.screenshot.c_str(),
-                             why_png.c_str());
-                return exit_environment;
-            }
-        }
-    } else {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
-            return exit_environment;
-        }
-        std::string why_window;
-        auto window = game_window::open("Volley Bricks", &why_window);
-        if (!window) {
-            std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
-            SDL_Quit();
-            return exit_environment;
-        }
-        SDL_Renderer* sdl_renderer = window->sdl_renderer();
-        // The scene's sounds start with the first frame, so the mixer arrives in time. Without a
-        // device the game stays on the silent backend after mixer_audio's one log line.
-        if (auto mixer = mixer_audio::open()) {
-            set_mix_rules(*mixer);
-            e.set_audio(std::move(mixer));
-        }
-        auto view = std::make_unique<renderer>(sdl_renderer);
-        e.render_hook = [&] {
-            view->observe(e);
-            if (window->hidden()) return;
-            view->draw(e);
-            SDL_RenderPresent(sdl_renderer);
-        };
-        uint64_t f = 0;
-        auto last = std::chrono::steady_clock::now();
-        while (!window->quit_asked() && !e.quit_requested()) {
-            ++f;
-            window->pump(e, pause_for_background);
-            player.feed(e, f);
-            auto now = std::chrono::steady_clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            e.frame(dt);
-            if (opts.frames && f >= *opts.frames) break;
-            window->pace();
-        }
-        int shot_status = exit_ok;
-        if (!opts.screenshot.empty()) {
-            // The back buffer is undefined after a present: draw the last frame again, read it.
-            view->draw(e);
-            std::string why_png;
-            if (!save_png(sdl_renderer, opts.screenshot, &why_png)) {
-                std::fprintf(stderr, "volleybricks: cannot write the screenshot '%s': %s\n", opts.screenshot.c_str(),
-                             why_png.c_str());
-                shot_status = exit_environment;
-            }
-        }
-        e.render_hook = nullptr;
-        view.reset();
-        e.set_audio(std::make_unique<silent_audio>());  // SDL_mixer must close before SDL does
-        window.reset();
-        SDL_Quit();
-        if (shot_status != exit_ok) return shot_status;
-    }
-
-    if (!opts.dump_state.empty()) {
-        std::ofstream out(opts.dump_state, std::ios::binary | std::ios::trunc);
-        out << e.dump_state() << '\n';
-        if (!out) {
-            std::fprintf(stderr, "volleybricks: cannot write the state dump '%s'\n", opts.dump_state.c_str());
-            return exit_environment;
-        }
-    }
-    return exit_ok;
+    const int rc = opts.headless ? run_headless(e, opts, player) : run_windowed(e, opts, player);
+    if (rc != exit_ok) return rc;
+    return write_dump(e, opts);
 }
 
 }  // namespace vb

@@ -1,5 +1,7 @@
 #include "board/Game_creator.h"
 
+#include "scenes/scenes.h"
+#include "board/play_layout.h"
 #include "bricks/brick_health_manager.h"
 #include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
@@ -10,23 +12,12 @@ Game_creator* Game_creator::Instance = nullptr;
 
 namespace {
 
-constexpr float board_plane_z = 90.f;
 // The top row stands this far above the controller's estimate marker.
 constexpr float top_row_above_estimate = 11.f;
-// Used only when no grid cell was laid out to measure (the "box" template is missing).
-constexpr float fallback_cell = 0.55f;
 // How long a level that cannot be read stays on screen before the home scene comes back.
 constexpr float return_home_seconds = 0.5f;
 // The controller's own start-up routine waits this long and then allows shooting in every mode.
 constexpr float controller_startup_seconds = 0.3f;
-
-bool is_brick_tag(const std::string& tag) {
-    return tag == tag_of_code(static_cast<int32_t>(objects_type::brick)) ||
-           tag == tag_of_code(static_cast<int32_t>(objects_type::triangle_brick1)) ||
-           tag == tag_of_code(static_cast<int32_t>(objects_type::triangle_brick2)) ||
-           tag == tag_of_code(static_cast<int32_t>(objects_type::triangle_brick3)) ||
-           tag == tag_of_code(static_cast<int32_t>(objects_type::triangle_brick4));
-}
 
 std::string map_path(int n) { return "Levels/" + std::to_string(n); }
 std::string health_path(int n) { return "Levels/" + std::to_string(n) + "-" + std::to_string(n); }
@@ -138,11 +129,11 @@ void Game_creator::createMesh() {
 }
 
 void Game_creator::createRow(int /*j*/) {
-    vec3 size = b ? b->local_scale() : vec3{fallback_cell, fallback_cell, 1};
+    vec3 size = b ? b->local_scale() : vec3{play_layout::cell, play_layout::cell, 1};
     vec3 here = object().position();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            createBall({here.x + size.x * static_cast<float>(c), here.y - size.y * static_cast<float>(r), board_plane_z},
+            createBall({here.x + size.x * static_cast<float>(c), here.y - size.y * static_cast<float>(r), play_layout::plane_z},
                        columns * r + c + 1);
 }
 
@@ -154,10 +145,10 @@ void Game_creator::createBall(vec3 vec, int value) {
     if (code < 1 || static_cast<size_t>(code) > objects.size() || !objects[static_cast<size_t>(code - 1)]) return;
     game_object& self = object();
     game_object& placed = eng().instantiate(*objects[static_cast<size_t>(code - 1)], self.position(), self.rotation_deg());
-    if (is_brick_tag(placed.tag) && static_cast<size_t>(value) <= map_value_score.size())
+    if (game_manager::is_brick_kind(placed.tag) && static_cast<size_t>(value) <= map_value_score.size())
         if (auto* health = placed.get_behaviour<brick_health_manager>())
             health->brick_health = map_value_score[static_cast<size_t>(value - 1)];
-    placed.set_position({vec.x, vec.y, board_plane_z});
+    placed.set_position({vec.x, vec.y, play_layout::plane_z});
     placed.set_parent(Meshes, true);
 }
 
@@ -188,7 +179,7 @@ routine Game_creator::return_home() {
     if (game_manager* gm = controller()) gm->tap_to_start_game = false;
     co_await wait_seconds{return_home_seconds - controller_startup_seconds};
     if (game_manager* gm = controller()) gm->tap_to_start_game = false;
-    eng().load_scene(1);
+    eng().load_scene(home_scene_index);
 }
 
 }  // namespace vb

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/level_file.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -8,7 +8,7 @@
 // only finds the flag set (or the pick-up already off, and is not called).
 //
 // A "Ball" without ball_common_script has no split mark and counts as not split.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -5,7 +5,7 @@
 //
 // Only "Extra_Balls" counts (not "Ball"). The entry only counts: it may be empty when the pool
 // is dry, and it is never fired itself.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -7,7 +7,7 @@
 //
 // Traps: on the line is the same world x / y within line_tolerance; only brick kinds are hit.
 // A destroyer taken from the pool again comes back unspent.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

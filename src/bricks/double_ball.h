@@ -5,7 +5,7 @@
 // Traps: a ball that has already split (or anything but "Extra_Balls") leaves the pick-up on
 // the board untouched. While chance or power balls are active the pick-up is used up without a
 // split. The twin starts unsplit, so it can split again at another pick-up.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

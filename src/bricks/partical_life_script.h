@@ -1,7 +1,7 @@
 #pragma once
 // Self-removal for short-lived effect objects (particles, score pop-ups): when the object
 // starts, it is destroyed one second of game time later.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

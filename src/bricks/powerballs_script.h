@@ -6,7 +6,7 @@
 // No effect while chance is active, while the entering ball has split, or once power balls are
 // already active; the pick-up is used up in every case. "POWER BALL TRIGGRED" is logged for
 // every entering object, ball or not. A "Ball" without ball_common_script counts as not split.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

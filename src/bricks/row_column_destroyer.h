@@ -17,7 +17,7 @@
 //   board (a used one can pass the bottom line before the end of the volley collects it).
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -3,7 +3,7 @@
 // expects to touch bricks and the "cross_collider" edge children of triangle bricks (tagged like
 // their parent, whose brick_health_manager takes the damage). Does nothing while the fall-down
 // booster is active.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

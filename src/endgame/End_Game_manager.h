@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

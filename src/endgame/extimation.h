@@ -3,7 +3,7 @@
 // from its start on and every frame. The play scene's estimate_object carries it; the board's
 // start rows, the danger warning, the aim clamp and the continue's clearing all measure from
 // that object's y, so whatever `end` is decides where the board sits.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -2,7 +2,7 @@
 // The continue offer's visible countdown: a ring that empties and the whole seconds left, from
 // the moment the offer panel shows until its window closes. Display only; the offer's own
 // routine decides when it ends. Sits on the ring image; `seconds` is the label beside it.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -5,7 +5,7 @@
 //
 // Until the first brick is damaged (game_manager::game_count_start) the bar is empty and all
 // three stars are blank; from then on the first star is always filled.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

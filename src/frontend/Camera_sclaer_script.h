@@ -8,7 +8,7 @@
 //
 // Retry() sets the time scale back to 1 itself, because it is pressed from panels that froze
 // game time and the scene it loads would otherwise start frozen.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -2,7 +2,7 @@
 // Reports which UI element lies under the player's finger while the pointer is held: the last
 // element the canvas hit test reports (the bottom-most one) stays in raycasterResultObject,
 // also after the pointer is released, until something else is hit.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A behaviour with nothing to do: scenes place it where an object needs a behaviour slot and no
 // logic. Its start and per-frame steps are empty on purpose.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

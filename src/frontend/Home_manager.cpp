@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "scenes/scenes.h"
 #include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
-#include "scenes/services_overlays.h"
+#include "services/services_overlays.h"
 #include "services/PlayGameScript.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
@@ -158,7 +159,7 @@ void Home_manager::update() {
             bar->fill_amount = std::min(1.f, bar->fill_amount + eng().delta_time());
             if (bar->fill_amount >= 1.f) {
                 slider_on = false;  // one load is enough; the scene goes away at the end of the frame
-                eng().load_scene(2);
+                eng().load_scene(play_scene_index);
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "frontend/change_scene_aftersometime.h"
 
-#include "platform/app_services.h"
+#include "standins/app_services.h"
 #include "saved/saved_keys.h"
 
 namespace vb {

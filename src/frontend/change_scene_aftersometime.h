@@ -2,7 +2,7 @@
 // The splash scene's behaviour: starts the app-services check and, independently of it, loads
 // the next scene after `time` seconds. The check's completion only writes the store and the log,
 // so it may land after the splash is gone.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

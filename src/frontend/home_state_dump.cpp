@@ -2,8 +2,8 @@
 
 #include "frontend/Home_manager.h"
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
-#include "platform/json.h"
+#include "engine/engine.h"
+#include "engine/json.h"
 
 namespace vb {
 

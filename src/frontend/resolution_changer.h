@@ -2,7 +2,7 @@
 // Chooses, once at start, between two canvases: `mi_canvas` for a screen of exactly 1536 x 2048
 // pixels (that one tablet's layout), `canvas` for every other size, the same size turned
 // included. Logs the screen width.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

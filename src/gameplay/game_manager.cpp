@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "scenes/scenes.h"
+#include "board/play_layout.h"
 #include "ads/InterstitialAdv.h"
 #include "board/Game_creator.h"
 #include "bricks/brick_health_manager.h"
@@ -24,7 +26,6 @@ game_manager* game_manager::instance = nullptr;
 namespace {
 
 constexpr float row_step = 0.55f;
-constexpr float play_plane_z = 90.f;
 constexpr float danger_margin = 1.0f;
 constexpr int booster_price_coins = 100;
 
@@ -71,9 +72,14 @@ bool shown(const game_object* o) { return o && o->active_in_hierarchy(); }
 
 // --- lifecycle -----------------------------------------------------------------------------
 
-bool game_manager::is_brick_kind(const std::string& tag) {
-    return tag == "brick" || tag == "triangle_brick1" || tag == "triangle_brick2" || tag == "triangle_brick3" ||
-           tag == "triangle_brick4";
+bool game_manager::is_brick_kind(const std::string& tag) { return tag == "brick" || is_triangle_kind(tag); }
+
+bool game_manager::is_triangle_kind(const std::string& tag) {
+    return tag == "triangle_brick1" || tag == "triangle_brick2" || tag == "triangle_brick3" || tag == "triangle_brick4";
+}
+
+void game_manager::forget_brick(const game_object* o) {
+    bricks_in_scene.erase(std::remove(bricks_in_scene.begin(), bricks_in_scene.end(), o), bricks_in_scene.end());
 }
 
 std::string game_manager::mode() const { return prefs().get_string(keys::level); }
@@ -244,7 +250,7 @@ void game_manager::handle_back_key() {
     };
     auto go_home = [&] {
         play_click();
-        eng().load_scene(1);
+        eng().load_scene(home_scene_index);
     };
     if (open == 0) {
         pause_function();
@@ -323,7 +329,7 @@ void game_manager::advance_board() {
 void game_manager::brick_movement(game_object* temp) {
     if (!temp) return;
     vec3 p = temp->position();
-    temp->set_position({p.x, p.y - row_step, play_plane_z});
+    temp->set_position({p.x, p.y - row_step, play_layout::plane_z});
     const float y = temp->position().y;
     const bool brick = is_brick_kind(temp->tag);
     if (Game_over_border && y < Game_over_border->position().y && temp->active_in_hierarchy()) {
@@ -476,16 +482,16 @@ void game_manager::Restart() {
 routine game_manager::late_next() {
     co_await wait_seconds{0.1f};
     if (level == 50) {
-        eng().load_scene(1);
+        eng().load_scene(home_scene_index);
     } else {
         prefs().set_int(keys::level_number, level + 1);
-        eng().load_scene(2);
+        eng().load_scene(play_scene_index);
     }
 }
 
 routine game_manager::late_restart() {
     co_await wait_seconds{0.1f};
-    eng().load_scene(2);
+    eng().load_scene(play_scene_index);
 }
 
 void game_manager::show_interstitial() {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 
@@ -144,6 +144,10 @@ public:
 
     // Brick kinds: "brick" and "triangle_brick1" to "triangle_brick4".
     static bool is_brick_kind(const std::string& tag);
+    // The four triangle kinds alone.
+    static bool is_triangle_kind(const std::string& tag);
+    // Takes `o` off bricks_in_scene (a brick or pick-up that a ball has finished).
+    void forget_brick(const game_object* o);
     std::string mode() const;  // the value under "level", read afresh
 
 private:

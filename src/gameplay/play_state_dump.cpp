@@ -3,7 +3,7 @@
 #include "bricks/brick_health_manager.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/game_manager.h"
-#include "platform/json.h"
+#include "engine/json.h"
 #include "saved/saved_keys.h"
 #include "shooting/ball_controller.h"
 #include "shop/shop_panel_script.h"

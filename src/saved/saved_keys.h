@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pref_store.h"
+#include "engine/pref_store.h"
 
 namespace vb {
 

@@ -7,7 +7,7 @@
 #include "frontend/CanvasGraphicsRaycaster.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/object_polling.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scenes/play_templates.h"
 #include "scenes/play_wiring.h"
 #include "scenes/scenes.h"
@@ -32,8 +32,6 @@ using namespace ui_kit;
 
 // The canvas is scaled by height so that its units stay locked to the world view:
 // 1920 canvas units = 16 world units = 120 units per world unit.
-constexpr float top_bar_h = 240.f;
-constexpr float bottom_bar_h = 168.f;
 constexpr float top_bar_y = canvas_h / 2 - top_bar_h / 2;
 constexpr float bottom_bar_y = -canvas_h / 2 + bottom_bar_h / 2;
 
@@ -62,22 +60,52 @@ game_object& world_box(engine& e, const char* name, const char* layer, vec2 cent
     return o;
 }
 
-}  // namespace
+// What the builders below hand on to each other and to the controller's wiring.
+struct play_parts {
+    game_manager* gm = nullptr;
+    object_polling* pool = nullptr;
+    game_object* catcher = nullptr;
+    Ball_stoper* stoper = nullptr;
+    game_object* border = nullptr;
+    End_Game_manager* end = nullptr;
+    game_object* estimate = nullptr;
+    game_object* objects = nullptr;
+    std::vector<game_object*> spawns;
+    game_object* launch = nullptr;
+    game_object* count = nullptr;
+    Line_manager* aim = nullptr;
+    ball_controller* controller = nullptr;
+    game_object* creator = nullptr;
+    Game_creator* loader = nullptr;
+    game_object* canvas = nullptr;
+    // The HUD.
+    game_object *step_arcade = nullptr, *best_arcade = nullptr, *coins_arcade = nullptr, *ten_arcade = nullptr;
+    game_object *arcade_view = nullptr, *level_view = nullptr;
+    game_object *step_level = nullptr, *coins_level = nullptr, *score = nullptr, *bricks_left = nullptr;
+    game_object* ten_level = nullptr;
+    game_object *fall_down = nullptr, *reducer = nullptr, *slider = nullptr;
+    game_object *alert = nullptr, *reducer_effect = nullptr, *demo = nullptr;
+    // The panels.
+    game_object *pause_panel = nullptr, *setting_panel = nullptr, *tutorial = nullptr;
+    game_object *complete = nullptr, *complete_text = nullptr;
+    game_object* stars[3] = {};
+    game_object *over_level = nullptr, *over_level_text = nullptr;
+    game_object *over_arcade = nullptr, *score_line = nullptr, *best_line = nullptr;
+    game_object *revive = nullptr, *coin_btn = nullptr, *video_btn = nullptr, *close_btn = nullptr;
+    game_object* shop = nullptr;
+};
 
-void build_play_scene(engine& e) {
-    register_play_templates(e);
-    audio_manager& sound = audio_manager::ensure(e);
-    (void)sound;
-    PlayGameScript::ensure(e);
-    Advertisment::ensure(e);
-    resources& res = e.res();
+// A handler that calls one operation of the controller, when there is one.
+std::function<void()> call(void (game_manager::*op)()) {
+    return [op] {
+        if (game_manager::instance) (game_manager::instance->*op)();
+    };
+}
 
-    // The controller and the pool come first: their start steps prepare what the others use.
-    game_object& manager_object = e.create("game_manager");
-    game_manager* gm = manager_object.add_behaviour<game_manager>();
-    // --- the pool ------------------------------------------------------------------------------
+// The object pool and what it holds.
+void build_pool(engine& e, play_parts& p) {
     game_object& pool_object = e.create("object_pool");
-    auto* pool = pool_object.add_behaviour<object_polling>();
+    p.pool = pool_object.add_behaviour<object_polling>();
     struct plan {
         const char* name;
         int amount;
@@ -88,14 +116,12 @@ void build_play_scene(engine& e) {
         {"column_destroyer", 8},     {"row_destroyer", 8},   {"row_column_destroyer", 8}, {"powerball", 8},
         {"brick_score_reducer", 8},  {"double_ball", 8},
     };
-    for (const plan& p : pool_plan) pool->items_to_pool.push_back({p.amount, res.find_template(p.name)});
+    for (const plan& pl : pool_plan) p.pool->items_to_pool.push_back({pl.amount, e.res().find_template(pl.name)});
+}
 
-    game_object& cam = e.create("Main Camera");
-    cam.set_position({0, 0, 0});
-    cam.add_camera().orthographic_size = view_half_height;
-    cam.add_behaviour<Camera_sclaer_script>();
-
-    // --- the field -----------------------------------------------------------------------------
+// Walls, the catcher, the red line, the marker, the launch area, the holders and the spawn
+// points of the arcade rows.
+void build_field(engine& e, play_parts& p) {
     const float wall_h = 2 * view_half_height + 2;
     world_box(e, "ceiling", "Border", {0, ceiling_inner_y + wall_thickness / 2},
               {2 * wall_inner_x + 2 * wall_thickness, wall_thickness});
@@ -104,41 +130,29 @@ void build_play_scene(engine& e) {
 
     game_object& catcher = e.create("bottom");
     catcher.set_position({0, catcher_top_y, plane_z});
-    // Balls rest at the catcher's y + 0.1 with a radius of 0.15, so the solid top stands a hair
-    // well below y - 0.05 (Box2D adds a 0.01 skin to polygons): a ball waiting at the launch
-    // point must not be touching it.
+    // Balls rest at the catcher's y + 0.1 with a radius of 0.15, so the solid top must stand
+    // below y - 0.05 (Box2D adds a 0.01 skin to polygons): a ball waiting at the launch point
+    // must not be touching it.
     const vec2 catcher_size{2 * wall_inner_x, 0.6f};
     const vec2 catcher_offset{0, -catcher_top_gap - catcher_size.y / 2};
     catcher.add_collider(collider_shape::make_box(catcher_size, catcher_offset));
     catcher.add_collider_2d(collider_shape::make_box(catcher_size, catcher_offset));
-    auto* stoper = catcher.add_behaviour<Ball_stoper>();
+    p.catcher = &catcher;
+    p.stoper = catcher.add_behaviour<Ball_stoper>();
 
     game_object& border = e.create("Game_over_border");
     border.set_position({0, game_over_y, plane_z});
     border.sprite().sprite = "danger_line";
-    auto* end = border.add_behaviour<End_Game_manager>();
+    p.border = &border;
+    p.end = border.add_behaviour<End_Game_manager>();
 
-    game_object& estimate = e.create("estimate_object");
-    estimate.set_position({0, estimate_y, plane_z});
+    p.estimate = &e.create("estimate_object");
+    p.estimate->set_position({0, estimate_y, plane_z});
+}
 
-    game_object& ball_bg = e.create("ball_bg");
-    ball_bg.set_position({0, ball_bg_y, plane_z});
-    ball_bg.sprite().sprite = "launch_area";
-
-    game_object& objects = e.create("objects");
-    game_object& grid_holder = e.create("object_holder");
-    (void)grid_holder;
-    game_object& pool_holder = e.create("pool");
-    pool->objects_holder = &pool_holder;
-
-    std::vector<game_object*> spawns;
-    for (int i = 0; i < columns; ++i) {
-        game_object& s = e.create("spawn_" + std::to_string(i));
-        s.set_position({column0_x + cell * i, 0, plane_z});
-        spawns.push_back(&s);
-    }
-
-    // The launch ball: child 0 the ring, child 1 the count label, child 2 the "+10" marker.
+// The launch ball (child 0 the ring, child 1 the count label, child 2 the "+10" marker), the
+// aim line and the shot controller.
+void build_launcher(engine& e, play_parts& p, game_object& ball_bg) {
     game_object& launch = e.create("ball");
     launch.set_position({0, launch_y, plane_z});
     launch.set_local_scale({ball_scale, ball_scale, ball_scale});
@@ -156,232 +170,293 @@ void build_play_scene(engine& e) {
     game_object& plus_ten = e.create("plus_ten", &launch);
     plus_ten.set_local_position({0, 1.6f, 0});
     plus_ten.ui().make_text("+10", 0.35f).col = {1, 0.84f, 0.1f, 1};
+    p.launch = &launch;
+    p.count = &count;
 
     game_object& line = e.create("Line_manager");
     line.set_position(launch.position());
-    auto* aim = line.add_behaviour<Line_manager>();
-    aim->pointer_template = res.find_template("pointer");
-    aim->ball = &launch;
+    p.aim = line.add_behaviour<Line_manager>();
+    p.aim->pointer_template = e.res().find_template("pointer");
+    p.aim->ball = &launch;
 
-    auto* controller = launch.add_behaviour<ball_controller>();
-    controller->ball = &launch_body;
-    controller->manage = aim;
-    controller->ball_bg = &ball_bg;
-    controller->ball_stoper = &catcher;
-    controller->ball_ring = &ring;
-    stoper->ball = &launch_body;
-    stoper->ball_Control = controller;
+    p.controller = launch.add_behaviour<ball_controller>();
+    p.controller->ball = &launch_body;
+    p.controller->manage = p.aim;
+    p.controller->ball_bg = &ball_bg;
+    p.controller->ball_stoper = p.catcher;
+    p.controller->ball_ring = &ring;
+    p.stoper->ball = &launch_body;
+    p.stoper->ball_Control = p.controller;
+}
 
-    // --- the level loader ----------------------------------------------------------------------
+// The level loader, switched off until the controller asks for a board.
+void build_loader(engine& e, play_parts& p) {
     game_object& creator = e.create("creator");
     creator.set_position({column0_x, top_row_y, 0});
-    auto* loader = creator.add_behaviour<Game_creator>();
+    p.loader = creator.add_behaviour<Game_creator>();
     static const char* code_templates[] = {"brick",           "Chance",          "Extra_ball_powerups",
                                            "Star",            "brick_score_reducer", "triangle_brick1",
                                            "triangle_brick2", "triangle_brick3", "triangle_brick4",
                                            "column_destroyer", "row_destroyer",  "row_column_destroyer",
                                            "double_ball",     "powerball"};
-    for (const char* name : code_templates) loader->objects.push_back(res.find_template(name));
+    for (const char* name : code_templates) p.loader->objects.push_back(e.res().find_template(name));
     creator.set_active(false);
+    p.creator = &creator;
+}
 
-    // --- the HUD and the panels ----------------------------------------------------------------
-    game_object& canvas_object = make_canvas(e);
-    auto* raycaster = canvas_object.add_behaviour<CanvasGraphicsRaycaster>();
-    (void)raycaster;
-
-    auto call = [](void (game_manager::*op)()) {
-        return [op] {
-            if (game_manager::instance) (game_manager::instance->*op)();
-        };
-    };
-
+// The two bars, the arcade and level HUDs, the boosters, the aiming slider and the effects.
+void build_hud(engine& e, play_parts& p) {
+    game_object& canvas_object = *p.canvas;
     game_object& top = image(e, "TopBorder", &canvas_object, {0, top_bar_y}, {4000, top_bar_h}, hud_dark, "");
-    game_object& pause = button(e, "pause", &top, {-450, 0}, {110, 110}, "II", call(&game_manager::pause_function));
-    (void)pause;
+    button(e, "pause", &top, {-450, 0}, {110, 110}, "II", call(&game_manager::pause_function));
     game_object& bottom = image(e, "BottomBorder", &canvas_object, {0, bottom_bar_y}, {4000, bottom_bar_h}, hud_dark, "");
     image(e, "BottomImage", &bottom, {0, 0}, {canvas_w, bottom_bar_h - 16}, {0.10f, 0.11f, 0.17f, 1});
 
     // Arcade HUD: children 2 and 4 are the titles the hundred-balls mode hides.
     game_object& arcade_view = ui_object(e, "arcade_view", &canvas_object, {0, 0}, {canvas_w, canvas_h});
-    game_object& step_arcade = label(e, "step_text_arcade", &arcade_view, {0, top_bar_y - 10}, "0", 90);
-    step_arcade.anim();
-    game_object& best_arcade = label(e, "best_step_text", &arcade_view, {330, top_bar_y - 30}, "0", 44);
+    p.arcade_view = &arcade_view;
+    p.step_arcade = &label(e, "step_text_arcade", &arcade_view, {0, top_bar_y - 10}, "0", 90);
+    p.step_arcade->anim();
+    p.best_arcade = &label(e, "best_step_text", &arcade_view, {330, top_bar_y - 30}, "0", 44);
     label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent);
-    game_object& coins_arcade = label(e, "star_counter_arcade", &arcade_view, {-220, top_bar_y - 30}, "0", 44);
-    coins_arcade.anim();
+    p.coins_arcade = &label(e, "star_counter_arcade", &arcade_view, {-220, top_bar_y - 30}, "0", 44);
+    p.coins_arcade->anim();
     label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent);
-    game_object& ten_arcade = booster(e, "extra_ball_add_btn_arcade", &arcade_view, {380, bottom_bar_y}, "booster_ten");
+    p.ten_arcade = &booster(e, "extra_ball_add_btn_arcade", &arcade_view, {380, bottom_bar_y}, "booster_ten");
     hud_coin(e, arcade_view, {-220, top_bar_y + 30});
 
     // Level HUD: the level on the left, the score in the middle, coins and bricks left on the right.
     game_object& level_view = ui_object(e, "level_view", &canvas_object, {0, 0}, {canvas_w, canvas_h});
-    game_object& step_level = label(e, "step_text_level", &level_view, {-250, top_bar_y - 30}, "1", 56);
-    game_object& coins_level = label(e, "star_counter_level", &level_view, {380, top_bar_y + 30}, "0", 40);
-    coins_level.anim();
-    game_object& score = label(e, "score_text", &level_view, {40, top_bar_y + 10}, "0", 80);
-    score.anim();
-    game_object& bricks_left = label(e, "brick_text", &level_view, {380, top_bar_y - 40}, "x0", 40);
-    game_object& ten_level = booster(e, "extra_ball_add_btn_level", &level_view, {380, bottom_bar_y}, "booster_ten");
+    p.level_view = &level_view;
+    p.step_level = &label(e, "step_text_level", &level_view, {-250, top_bar_y - 30}, "1", 56);
+    p.coins_level = &label(e, "star_counter_level", &level_view, {380, top_bar_y + 30}, "0", 40);
+    p.coins_level->anim();
+    p.score = &label(e, "score_text", &level_view, {40, top_bar_y + 10}, "0", 80);
+    p.score->anim();
+    p.bricks_left = &label(e, "brick_text", &level_view, {380, top_bar_y - 40}, "x0", 40);
+    p.ten_level = &booster(e, "extra_ball_add_btn_level", &level_view, {380, bottom_bar_y}, "booster_ten");
     label(e, "level_title", &level_view, {-250, top_bar_y + 30}, "LEVEL", 30, accent);
     hud_coin(e, level_view, {290, top_bar_y + 30});
     image(e, "bricks_icon", &level_view, {290, top_bar_y - 40}, {40, 40}, {0.35f, 0.78f, 0.96f, 1}, "brick_icon")
         .ui()
         .rect->raycast_target = false;
 
-    game_object& fall_down = booster(e, "ball_fall_down_btn", &bottom, {-380, 0}, "booster_fall");
-    game_object& reducer = booster(e, "brick_score_reducer", &bottom, {-380, 0}, "booster_reducer");
+    p.fall_down = &booster(e, "ball_fall_down_btn", &bottom, {-380, 0}, "booster_fall");
+    p.reducer = &booster(e, "brick_score_reducer", &bottom, {-380, 0}, "booster_reducer");
     game_object& slider_object = ui_object(e, "slider", &bottom, {0, 0}, {520, 64});
     slider_object.ui().make_slider(-1.f, 1.f, 0.f);
     slider_object.ui().make_image("slider_track", {0.2f, 0.22f, 0.3f, 1});
-    auto* slider = slider_object.add_behaviour<slider_script>();
-    aim->slider = slider;
+    p.aim->slider = slider_object.add_behaviour<slider_script>();
+    p.slider = &slider_object;
 
-    game_object& alert = image(e, "alert_image", &canvas_object, {0, -canvas_h / 2 + bottom_bar_h + 190}, {900, 40},
-                               {0.98f, 0.30f, 0.30f, 0.85f}, "danger");
-    alert.ui().rect->raycast_target = false;
-    game_object& reducer_effect =
-        image(e, "brick_score_reducerelement", &canvas_object, {0, 0}, {900, 900}, {1, 0.84f, 0.1f, 0.35f}, "burst");
-    reducer_effect.ui().rect->raycast_target = false;
-    game_object& demo = label(e, "demo", &canvas_object, {-480, -canvas_h / 2 + 12}, "False", 14, {1, 1, 1, 0});
+    p.alert = &image(e, "alert_image", &canvas_object, {0, -canvas_h / 2 + bottom_bar_h + 190}, {900, 40},
+                     {0.98f, 0.30f, 0.30f, 0.85f}, "danger");
+    p.alert->ui().rect->raycast_target = false;
+    p.reducer_effect =
+        &image(e, "brick_score_reducerelement", &canvas_object, {0, 0}, {900, 900}, {1, 0.84f, 0.1f, 0.35f}, "burst");
+    p.reducer_effect->ui().rect->raycast_target = false;
+    p.demo = &label(e, "demo", &canvas_object, {-480, -canvas_h / 2 + 12}, "False", 14, {1, 1, 1, 0});
+}
 
-    // Panels.
-    game_object& pause_panel = panel(e, "pause_panel", &canvas_object, "PAUSED", {760, 900});
-    game_object& pause_card = *pause_panel.child(0);
-    button(e, "resume_btn", &pause_card, {0, 150}, {520, 120}, "RESUME", call(&game_manager::resume));
-    button(e, "restart_btn", &pause_card, {0, 0}, {520, 120}, "RESTART", call(&game_manager::Restart));
-    button(e, "setting_btn", &pause_card, {0, -150}, {520, 120}, "SETTINGS", call(&game_manager::setting));
-    button(e, "home_btn", &pause_card, {0, -300}, {520, 120}, "HOME", [] {
+void build_pause_panel(engine& e, play_parts& p) {
+    p.pause_panel = &panel(e, "pause_panel", p.canvas, "PAUSED", {760, 900});
+    game_object& card = *p.pause_panel->child(0);
+    button(e, "resume_btn", &card, {0, 150}, {520, 120}, "RESUME", call(&game_manager::resume));
+    button(e, "restart_btn", &card, {0, 0}, {520, 120}, "RESTART", call(&game_manager::Restart));
+    button(e, "setting_btn", &card, {0, -150}, {520, 120}, "SETTINGS", call(&game_manager::setting));
+    button(e, "home_btn", &card, {0, -300}, {520, 120}, "HOME", [] {
         play_click();
         eng().set_time_scale(1);
         eng().load_scene(home_scene_index);
     });
+}
 
-    game_object& setting_panel = panel(e, "setting_panel", &canvas_object, "SETTINGS", {760, 900});
-    auto* settings = setting_panel.add_behaviour<setting_panel_script>();
-    game_object& setting_card = *setting_panel.child(0);
-    settings->button_sound_on = &button(e, "button_sound_on", &setting_card, {0, 150}, {520, 120}, "SOUND ON",
+void build_setting_panel(engine& e, play_parts& p) {
+    p.setting_panel = &panel(e, "setting_panel", p.canvas, "SETTINGS", {760, 900});
+    auto* settings = p.setting_panel->add_behaviour<setting_panel_script>();
+    game_object& card = *p.setting_panel->child(0);
+    settings->button_sound_on = &button(e, "button_sound_on", &card, {0, 150}, {520, 120}, "SOUND ON",
                                         [settings] { settings->music_enabled(); });
-    settings->button_sound_off = &button(e, "button_sound_off", &setting_card, {0, 150}, {520, 120}, "SOUND OFF",
+    settings->button_sound_off = &button(e, "button_sound_off", &card, {0, 150}, {520, 120}, "SOUND OFF",
                                          [settings] { settings->music_disabled(); });
-    settings->button_sound_bg_on = &button(e, "button_sound_bg_on", &setting_card, {0, 0}, {520, 120}, "MUSIC ON",
+    settings->button_sound_bg_on = &button(e, "button_sound_bg_on", &card, {0, 0}, {520, 120}, "MUSIC ON",
                                            [settings] { settings->music_bg_enabled(); });
-    settings->button_sound_bg_off = &button(e, "button_sound_bg_off", &setting_card, {0, 0}, {520, 120}, "MUSIC OFF",
+    settings->button_sound_bg_off = &button(e, "button_sound_bg_off", &card, {0, 0}, {520, 120}, "MUSIC OFF",
                                             [settings] { settings->music_bg_disabled(); });
-    button(e, "help_btn", &setting_card, {0, -150}, {520, 120}, "HOW TO PLAY", call(&game_manager::help));
-    button(e, "setting_close_btn", &setting_card, {0, -300}, {520, 120}, "CLOSE", [settings] {
+    button(e, "help_btn", &card, {0, -150}, {520, 120}, "HOW TO PLAY", call(&game_manager::help));
+    button(e, "setting_close_btn", &card, {0, -300}, {520, 120}, "CLOSE", [settings] {
         settings->close();
         if (game_manager::instance) game_manager::instance->setting_close();
     });
+}
 
-    game_object& tutorial = panel(e, "tutorial_panel", &canvas_object, "HOW TO PLAY", {900, 1300});
-    game_object& tutorial_card = *tutorial.child(0);
-    game_object& pages = ui_object(e, "pages", &tutorial_card, {0, 40}, {820, 1000});
+void build_tutorial_panel(engine& e, play_parts& p) {
+    p.tutorial = &panel(e, "tutorial_panel", p.canvas, "HOW TO PLAY", {900, 1300});
+    game_object& card = *p.tutorial->child(0);
+    game_object& pages = ui_object(e, "pages", &card, {0, 40}, {820, 1000});
     pages.ui().make_scroll_view(4);
-    button(e, "help_close_btn", &tutorial_card, {0, -560}, {400, 110}, "GOT IT", call(&game_manager::help_close));
+    button(e, "help_close_btn", &card, {0, -560}, {400, 110}, "GOT IT", call(&game_manager::help_close));
+}
 
-    game_object& complete = panel(e, "level_complete_panel", &canvas_object, "LEVEL COMPLETE", {860, 1000});
-    game_object& complete_card = *complete.child(0);
-    game_object& complete_text = label(e, "game_complete_panel_level_text", &complete_card, {0, 300}, "level 1", 48);
-    game_object* stars[3];
+void build_complete_panel(engine& e, play_parts& p) {
+    p.complete = &panel(e, "level_complete_panel", p.canvas, "LEVEL COMPLETE", {860, 1000});
+    game_object& card = *p.complete->child(0);
+    p.complete_text = &label(e, "game_complete_panel_level_text", &card, {0, 300}, "level 1", 48);
     for (int i = 0; i < 3; ++i) {
         std::string n = "level_complete_star" + std::to_string(i + 1);
-        stars[i] = &image(e, n.c_str(), &complete_card, {-220.f + 220.f * i, 120}, {180, 180}, {1, 0.84f, 0.1f, 1},
-                          "unfilled");
-        stars[i]->anim();
+        p.stars[i] =
+            &image(e, n.c_str(), &card, {-220.f + 220.f * i, 120}, {180, 180}, {1, 0.84f, 0.1f, 1}, "unfilled");
+        p.stars[i]->anim();
     }
-    button(e, "next_btn", &complete_card, {0, -100}, {520, 120}, "NEXT", call(&game_manager::next));
-    button(e, "complete_restart_btn", &complete_card, {0, -250}, {520, 120}, "REPLAY", call(&game_manager::Restart));
-    button(e, "complete_home_btn", &complete_card, {0, -400}, {520, 120}, "HOME", [] {
+    button(e, "next_btn", &card, {0, -100}, {520, 120}, "NEXT", call(&game_manager::next));
+    button(e, "complete_restart_btn", &card, {0, -250}, {520, 120}, "REPLAY", call(&game_manager::Restart));
+    button(e, "complete_home_btn", &card, {0, -400}, {520, 120}, "HOME", [] {
         play_click();
         eng().load_scene(home_scene_index);
     });
+}
 
-    game_object& over_level = panel(e, "game_over_panel_level", &canvas_object, "GAME OVER", {860, 900});
-    game_object& over_level_card = *over_level.child(0);
-    game_object& over_level_text = label(e, "game_over_panel_level_text", &over_level_card, {0, 200}, "level 1", 48);
-    button(e, "over_level_restart_btn", &over_level_card, {0, -50}, {520, 120}, "TRY AGAIN", call(&game_manager::Restart));
-    button(e, "over_level_home_btn", &over_level_card, {0, -200}, {520, 120}, "HOME", [] {
+void build_game_over_panels(engine& e, play_parts& p) {
+    p.over_level = &panel(e, "game_over_panel_level", p.canvas, "GAME OVER", {860, 900});
+    game_object& level_card = *p.over_level->child(0);
+    p.over_level_text = &label(e, "game_over_panel_level_text", &level_card, {0, 200}, "level 1", 48);
+    button(e, "over_level_restart_btn", &level_card, {0, -50}, {520, 120}, "TRY AGAIN", call(&game_manager::Restart));
+    button(e, "over_level_home_btn", &level_card, {0, -200}, {520, 120}, "HOME", [] {
         play_click();
         eng().set_time_scale(1);
         eng().load_scene(home_scene_index);
     });
 
-    game_object& over_arcade = panel(e, "game_over_panel_arcade", &canvas_object, "GAME OVER", {860, 900});
-    game_object& over_arcade_card = *over_arcade.child(0);
-    game_object& score_line = label(e, "score", &over_arcade_card, {0, 200}, "Score : 0", 52);
-    game_object& best_line = label(e, "best", &over_arcade_card, {0, 110}, "0", 40, accent);
-    button(e, "over_arcade_restart_btn", &over_arcade_card, {0, -80}, {520, 120}, "PLAY AGAIN",
+    p.over_arcade = &panel(e, "game_over_panel_arcade", p.canvas, "GAME OVER", {860, 900});
+    game_object& arcade_card = *p.over_arcade->child(0);
+    p.score_line = &label(e, "score", &arcade_card, {0, 200}, "Score : 0", 52);
+    p.best_line = &label(e, "best", &arcade_card, {0, 110}, "0", 40, accent);
+    button(e, "over_arcade_restart_btn", &arcade_card, {0, -80}, {520, 120}, "PLAY AGAIN",
            call(&game_manager::Restart));
-    button(e, "over_arcade_home_btn", &over_arcade_card, {0, -230}, {520, 120}, "HOME", [] {
+    button(e, "over_arcade_home_btn", &arcade_card, {0, -230}, {520, 120}, "HOME", [] {
         play_click();
         eng().set_time_scale(1);
         eng().load_scene(home_scene_index);
     });
+}
 
-    game_object& revive = panel(e, "revive_panel", &canvas_object, "CONTINUE?", {860, 900});
-    game_object& revive_card = *revive.child(0);
-    game_object& coin_btn = button(e, "coin_btn", &revive_card, {0, 100}, {560, 130}, "30 COINS", [] {});
-    game_object& video_btn = button(e, "watch_video_btn", &revive_card, {0, -60}, {560, 130}, "WATCH VIDEO", [] {});
-    game_object& close_btn = button(e, "close_button", &revive_card, {0, -260}, {300, 100}, "NO THANKS", [end] { end->close(); });
-    game_object& countdown_ring = image(e, "offer_countdown", &revive_card, {0, 250}, {130, 130}, gold, "countdown");
+// The continue offer: coins or a video, with its countdown ring.
+void build_revive_panel(engine& e, play_parts& p) {
+    p.revive = &panel(e, "revive_panel", p.canvas, "CONTINUE?", {860, 900});
+    game_object& card = *p.revive->child(0);
+    p.coin_btn = &button(e, "coin_btn", &card, {0, 100}, {560, 130}, "30 COINS", [] {});
+    p.video_btn = &button(e, "watch_video_btn", &card, {0, -60}, {560, 130}, "WATCH VIDEO", [] {});
+    End_Game_manager* end = p.end;
+    p.close_btn = &button(e, "close_button", &card, {0, -260}, {300, 100}, "NO THANKS", [end] { end->close(); });
+    game_object& countdown_ring = image(e, "offer_countdown", &card, {0, 250}, {130, 130}, gold, "countdown");
     countdown_ring.ui().rect->raycast_target = false;
     countdown_ring.add_behaviour<offer_countdown>()->seconds = &label(e, "offer_seconds", &countdown_ring, {0, 0}, "10", 56);
+}
 
-    game_object& shop = build_shop_panel(e, canvas_object);  // its tabs come with wire_shop
-
-    // --- the controller ------------------------------------------------------------------------
-    gm->CanvasGraphicsRaycaster_Instance = &canvas_object;
-    gm->spwanpoints = spawns;
-    gm->ball = &launch;
-    gm->fall_down_btn = &fall_down;
-    gm->brick_score_reducer_btn = &reducer;
-    gm->slider = &slider_object;
-    gm->extra_ball_add_btn_arcade = &ten_arcade;
-    gm->extra_ball_add_btn_level = &ten_level;
-    gm->level_complete_panel = &complete;
-    gm->setting_panel = &setting_panel;
-    gm->shop_panel = &shop;
-    gm->object_pool = pool;
-    gm->pause_panel = &pause_panel;
-    gm->step_text_arcade = &step_arcade;
-    gm->step_text_level = &step_level;
-    gm->best_step_text = &best_arcade;
-    gm->alert_image = &alert;
-    gm->creator = &creator;
-    gm->objects = &objects;
-    gm->arcade_view = &arcade_view;
-    gm->level_view = &level_view;
-    gm->game_over_panel_level_text = &over_level_text;
-    gm->game_complete_panel_level_text = &complete_text;
-    gm->level_complete_star1 = stars[0];
-    gm->level_complete_star2 = stars[1];
-    gm->level_complete_star3 = stars[2];
+// Every field of the controller and the end-of-game manager that the scene fills in.
+void wire_controller(play_parts& p) {
+    game_manager* gm = p.gm;
+    gm->CanvasGraphicsRaycaster_Instance = p.canvas;
+    gm->spwanpoints = p.spawns;
+    gm->ball = p.launch;
+    gm->fall_down_btn = p.fall_down;
+    gm->brick_score_reducer_btn = p.reducer;
+    gm->slider = p.slider;
+    gm->extra_ball_add_btn_arcade = p.ten_arcade;
+    gm->extra_ball_add_btn_level = p.ten_level;
+    gm->level_complete_panel = p.complete;
+    gm->setting_panel = p.setting_panel;
+    gm->shop_panel = p.shop;
+    gm->object_pool = p.pool;
+    gm->pause_panel = p.pause_panel;
+    gm->step_text_arcade = p.step_arcade;
+    gm->step_text_level = p.step_level;
+    gm->best_step_text = p.best_arcade;
+    gm->alert_image = p.alert;
+    gm->creator = p.creator;
+    gm->objects = p.objects;
+    gm->arcade_view = p.arcade_view;
+    gm->level_view = p.level_view;
+    gm->game_over_panel_level_text = p.over_level_text;
+    gm->game_complete_panel_level_text = p.complete_text;
+    gm->level_complete_star1 = p.stars[0];
+    gm->level_complete_star2 = p.stars[1];
+    gm->level_complete_star3 = p.stars[2];
     gm->ball_list = {"ball_1", "ball_2", "ball_3", "ball_4", "ball_5", "ball_6", "ball_7", "ball_8", "ball_9", "ball_10"};
-    gm->score_text = &score;
-    gm->brick_text = &bricks_left;
-    gm->Game_over_border = &border;
-    gm->tutorial_panel = &tutorial;
-    gm->star_counter_arcade = &coins_arcade;
-    gm->star_counter_level = &coins_level;
-    gm->total_balls = &count;
+    gm->score_text = p.score;
+    gm->brick_text = p.bricks_left;
+    gm->Game_over_border = p.border;
+    gm->tutorial_panel = p.tutorial;
+    gm->star_counter_arcade = p.coins_arcade;
+    gm->star_counter_level = p.coins_level;
+    gm->total_balls = p.count;
     gm->colors = {{1.f, 0.45f, 0.45f, 1}, {0.45f, 1.f, 0.55f, 1}, {0.55f, 0.65f, 1.f, 1}};
-    gm->brick_score_reducerelement = &reducer_effect;
-    gm->estimate_object = &estimate;
-    gm->demo = &demo;
+    gm->brick_score_reducerelement = p.reducer_effect;
+    gm->estimate_object = p.estimate;
+    gm->demo = p.demo;
 
-    controller->game_Manager = gm;
-    stoper->manager = gm;
-    loader->manager = gm;
+    p.controller->game_Manager = gm;
+    p.stoper->manager = gm;
+    p.loader->manager = gm;
+    End_Game_manager* end = p.end;
     end->manager = gm;
-    end->game_over_panel_level = &over_level;
-    end->game_over_panel_arcade = &over_arcade;
-    end->best = &best_line;
-    end->score = &score_line;
-    end->revive_panel = &revive;
-    end->close_button = &close_btn;
-    end->watch_video_btn = &video_btn;
-    end->coin_btn = &coin_btn;
+    end->game_over_panel_level = p.over_level;
+    end->game_over_panel_arcade = p.over_arcade;
+    end->best = p.best_line;
+    end->score = p.score_line;
+    end->revive_panel = p.revive;
+    end->close_button = p.close_btn;
+    end->watch_video_btn = p.video_btn;
+    end->coin_btn = p.coin_btn;
+}
 
+}  // namespace
+
+// Objects are made in a fixed order (it is the order behaviours update in): controller, pool,
+// camera, field, launcher, loader, then the canvas with the HUD and the panels.
+void build_play_scene(engine& e) {
+    register_play_templates(e);
+    audio_manager::ensure(e);
+    PlayGameScript::ensure(e);
+    Advertisment::ensure(e);
+
+    play_parts p;
+    // The controller and the pool come first: their start steps prepare what the others use.
+    p.gm = e.create("game_manager").add_behaviour<game_manager>();
+    build_pool(e, p);
+
+    game_object& cam = e.create("Main Camera");
+    cam.set_position({0, 0, 0});
+    cam.add_camera().orthographic_size = view_half_height;
+    cam.add_behaviour<Camera_sclaer_script>();
+
+    build_field(e, p);
+    game_object& ball_bg = e.create("ball_bg");
+    ball_bg.set_position({0, ball_bg_y, plane_z});
+    ball_bg.sprite().sprite = "launch_area";
+    p.objects = &e.create("objects");
+    e.create("object_holder");
+    p.pool->objects_holder = &e.create("pool");
+    for (int i = 0; i < columns; ++i) {
+        game_object& s = e.create("spawn_" + std::to_string(i));
+        s.set_position({column0_x + cell * i, 0, plane_z});
+        p.spawns.push_back(&s);
+    }
+    build_launcher(e, p, ball_bg);
+    build_loader(e, p);
+
+    p.canvas = &make_canvas(e);
+    p.canvas->add_behaviour<CanvasGraphicsRaycaster>();
+    build_hud(e, p);
+    build_pause_panel(e, p);
+    build_setting_panel(e, p);
+    build_tutorial_panel(e, p);
+    build_complete_panel(e, p);
+    build_game_over_panels(e, p);
+    build_revive_panel(e, p);
+    p.shop = &build_shop_panel(e, *p.canvas);  // its tabs come with wire_shop
+
+    wire_controller(p);
     wire_boosters(e);
     wire_endgame(e);
     wire_shop(e);

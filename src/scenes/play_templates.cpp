@@ -11,7 +11,7 @@
 #include "bricks/partical_life_script.h"
 #include "bricks/powerballs_script.h"
 #include "bricks/row_column_destroyer.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "shooting/ball_common_script.h"
 
 namespace vb {

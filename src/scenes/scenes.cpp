@@ -1,6 +1,6 @@
 #include "scenes/scenes.h"
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

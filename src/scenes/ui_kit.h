@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb::ui_kit {
 

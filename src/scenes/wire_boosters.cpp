@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -8,7 +8,7 @@
 #include "endgame/extimation.h"
 #include "endgame/star_manager.h"
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scenes/play_templates.h"
 #include "scenes/ui_kit.h"
 
@@ -22,7 +22,7 @@ using namespace ui_kit;
 constexpr float coin_task_points = 6000.f;
 
 // The star bar sits along the bottom edge of the level HUD's top bar.
-constexpr float top_bar_bottom_y = canvas_h / 2 - 240.f;
+constexpr float top_bar_bottom_y = canvas_h / 2 - play_layout::top_bar_h;
 constexpr vec2 star_bar_pos{60, top_bar_bottom_y + 26};
 constexpr vec2 star_bar_size{420, 18};
 constexpr vec2 star_size{52, 52};

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scenes/play_wiring.h"
 #include "scenes/ui_kit.h"
 #include "shooting/Line_manager.h"

@@ -1,7 +1,7 @@
 #include "services/PlayGameScript.h"
 
-#include "platform/settings_file.h"
-#include "scenes/services_overlays.h"
+#include "engine/settings_file.h"
+#include "services/services_overlays.h"
 
 namespace vb {
 

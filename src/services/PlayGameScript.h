@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/game_services.h"
+#include "engine/engine.h"
+#include "standins/simulated_game_services.h"
 
 namespace vb {
 

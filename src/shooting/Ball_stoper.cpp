@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/play_layout.h"
 #include "gameplay/game_manager.h"
 #include "shooting/ball_common_script.h"
 #include "shooting/ball_controller.h"
@@ -10,7 +11,6 @@ namespace vb {
 
 namespace {
 
-constexpr float play_plane_z = 90.f;
 constexpr float rest_above_catcher = 0.1f;
 constexpr float arrival_distance = 1e-5f;
 
@@ -50,7 +50,7 @@ void Ball_stoper::collect(game_object& b, ball_common_script* marks) {
     game_manager* m = gm();
     game_object* launch = launch_ball();
     const float rest_y = object().position().y + rest_above_catcher;
-    const vec3 collection_point{b.position().x, rest_y, play_plane_z};
+    const vec3 collection_point{b.position().x, rest_y, play_layout::plane_z};
 
     if (!first_ball_touch) {
         if (launch) {
@@ -78,7 +78,7 @@ void Ball_stoper::collect(game_object& b, ball_common_script* marks) {
     const ball_state state = bc ? bc->current_ball_state : ball_state::aim;
     if (state == ball_state::wait) {
         const float home_x = launch ? launch->position().x : b.position().x;
-        start_routine(MoveOverSpeed(&b, {home_x, rest_y, play_plane_z}, glide_speed));
+        start_routine(MoveOverSpeed(&b, {home_x, rest_y, play_layout::plane_z}, glide_speed));
     } else if (state == ball_state::fire) {
         b.set_active(false);
     }

@@ -3,7 +3,7 @@
 // shot fixes the next launch point and turns the shot to wait; every collected ball glides to
 // the launch ball at 20 u/s and is switched off there. A ball with chance mark 2 bounces back
 // into play once.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -15,18 +15,6 @@ namespace {
 
 constexpr int reducer_damage = 5;
 
-void touch_powerup_sound() {
-    if (audio_manager::instance) audio_manager::instance->touch_powerup();
-}
-
-void erase_from(std::vector<game_object*>& list, const game_object* o) {
-    list.erase(std::remove(list.begin(), list.end(), o), list.end());
-}
-
-bool is_triangle(const std::string& tag) {
-    return tag == "triangle_brick1" || tag == "triangle_brick2" || tag == "triangle_brick3" || tag == "triangle_brick4";
-}
-
 }  // namespace
 
 void ball_common_script::on_collision_enter(game_object& other) { contact_begin(other); }
@@ -43,13 +31,13 @@ void ball_common_script::contact_begin(game_object& other) {
         if (audio_manager::instance) audio_manager::instance->ball_touch_brick();
     } else if (tag == "Star") {
         log_line("Collision with Star detected");
-        touch_powerup_sound();
-        erase_from(gm->bricks_in_scene, &other);
+        play_touch_powerup();
+        gm->forget_brick(&other);
         other.set_active(false);
         gm->increase_star_score();
     } else if (tag == "brick_score_reducer") {
         log_line("Collision with brick_score_reducer detected");
-        touch_powerup_sound();
+        play_touch_powerup();
         // A copy: bricks that break leave the live list, and every brick on the board when the
         // pick-up was taken is hit exactly once.
         const std::vector<game_object*> board = gm->bricks_in_scene;
@@ -57,14 +45,14 @@ void ball_common_script::contact_begin(game_object& other) {
             if (!o || !game_manager::is_brick_kind(o->tag)) continue;
             if (auto* h = o->get_behaviour<brick_health_manager>()) h->take_damage(reducer_damage, &object());
         }
-        erase_from(gm->bricks_in_scene, &other);
+        gm->forget_brick(&other);
         if (gm->mode() == keys::mode_level) gm->check_game_complete();
         other.set_active(false);
     } else if (tag == "Chance") {
         log_line("Collision with Chance detected");
-        touch_powerup_sound();
+        play_touch_powerup();
         log_line("call");
-        erase_from(gm->bricks_in_scene, &other);
+        gm->forget_brick(&other);
         if (!gm->power_balls_activate && !double_activate && !gm->chance_balls_activate) {
             for (game_object* b : gm->balls_in_scene)
                 if (auto* marks = b ? b->get_behaviour<ball_common_script>() : nullptr) marks->extra_ball_chance = 2.f;
@@ -85,7 +73,7 @@ void ball_common_script::on_collision_exit(game_object& other) {
     game_object* target = nullptr;
     if (other.tag == "brick") {
         target = &other;
-    } else if (is_triangle(other.tag)) {
+    } else if (game_manager::is_triangle_kind(other.tag)) {
         // The diagonal face is a child collider; the health lives on the brick itself.
         target = other.name == "cross_collider" && other.parent() ? other.parent() : &other;
     }

@@ -2,7 +2,7 @@
 // On every fired ball: turns contact ends with bricks into damage, takes stars, the
 // brick-score-reducer pick-up and the chance pick-up, and carries the two per-ball marks.
 // Bricks take damage when the ball's contact with them *ends*, never when it begins.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

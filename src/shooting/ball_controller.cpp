@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/play_layout.h"
 #include "bricks/both_destroyer.h"
 #include "bricks/brick_health_manager.h"
 #include "bricks/row_column_destroyer.h"
@@ -22,7 +23,6 @@ ball_controller* ball_controller::Instance = nullptr;
 
 namespace {
 
-constexpr float play_plane_z = 90.f;
 constexpr float slider_floor_y = -4.2f;
 constexpr float aim_reach = 10.f;
 constexpr float power_lift_y = 0.1f;
@@ -47,18 +47,6 @@ std::string count_text(long long n) {
 vec3 unit3(vec3 v) {
     const float l = v.length();
     return l > 1e-9f ? vec3{v.x / l, v.y / l, v.z / l} : vec3{};
-}
-
-void touch_powerup_sound() {
-    if (audio_manager::instance) audio_manager::instance->touch_powerup();
-}
-
-void erase_from(std::vector<game_object*>& list, const game_object* o) {
-    list.erase(std::remove(list.begin(), list.end(), o), list.end());
-}
-
-bool is_triangle(const std::string& tag) {
-    return tag == "triangle_brick1" || tag == "triangle_brick2" || tag == "triangle_brick3" || tag == "triangle_brick4";
 }
 
 void switch_collider(game_object* o, bool on) {
@@ -177,7 +165,7 @@ void ball_controller::Release_mouse_by_slider(game_object* /*player_ball*/) {
 void ball_controller::fire_toward(vec2 target_world, bool from_slider) {
     game_manager* gm = game_manager::instance;
     const vec3 launch = object().position();
-    mouse_end_pos = {target_world.x, target_world.y, play_plane_z};
+    mouse_end_pos = {target_world.x, target_world.y, play_layout::plane_z};
     // Taken in 3D on purpose: a launch ball off the play plane tilts the aim.
     const vec3 u = unit3(mouse_end_pos - launch);
     p = (launch + u * aim_reach).xy();
@@ -313,7 +301,7 @@ void ball_controller::end_shot(game_manager& gm) {
         for (game_object* o : gm.bricks_in_scene) {
             if (!o) continue;
             switch_collider(o, true);
-            if (is_triangle(o->tag)) {
+            if (game_manager::is_triangle_kind(o->tag)) {
                 switch_collider(o->child(1), true);
                 switch_collider(o->child(2), true);
             }
@@ -348,7 +336,7 @@ void ball_controller::collect_spent_destroyers() {
     }
     for (game_object* o : spent) {
         o->set_active(false);
-        erase_from(gm->bricks_in_scene, o);
+        gm->forget_brick(o);
     }
 }
 
@@ -391,15 +379,15 @@ void ball_controller::launch_ball_contact(game_object& other) {
     if (!gm || gm->balls_fall_down_activate) return;
     const std::string& tag = other.tag;
     if (tag == "Star") {
-        touch_powerup_sound();
+        play_touch_powerup();
         other.set_active(false);
         gm->increase_star_score();
     } else if (tag == "Chance") {
-        touch_powerup_sound();
-        erase_from(gm->bricks_in_scene, &other);
+        play_touch_powerup();
+        gm->forget_brick(&other);
         other.set_active(false);
     } else if (tag == "brick_score_reducer") {
-        touch_powerup_sound();
+        play_touch_powerup();
         other.set_active(false);
         // Straight off the health, not take_damage: nothing is scored and nothing leaves the board.
         for (game_object* o : gm->bricks_in_scene) {
@@ -407,7 +395,7 @@ void ball_controller::launch_ball_contact(game_object& other) {
             if (auto* h = o->get_behaviour<brick_health_manager>()) h->brick_health -= 5;
         }
     } else if (tag == "double_balls") {
-        touch_powerup_sound();
+        play_touch_powerup();
         other.set_active(false);
     }
 }

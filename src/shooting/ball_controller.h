@@ -5,7 +5,7 @@
 //
 // Other behaviours set `current_ball_state` and then call ball_fun(). Volley size is the length
 // of game_manager::extra_balls (4 / 51 / 101 by mode), not the shown count (4 / 50 / 100).
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

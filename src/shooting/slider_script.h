@@ -12,7 +12,7 @@
 //   the path the previous event traced: during a drag the dots lag one event behind.
 // - The release goes through ball_controller::Release_mouse_by_slider, which has no launch-area
 //   check and a height floor of its own, so a flat slider aim still fires upward.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -3,7 +3,7 @@
 #include "ads/Advertisment.h"
 #include "ads/RewardVideoAdv.h"
 #include "gameplay/game_manager.h"
-#include "platform/web_request.h"
+#include "engine/web_request.h"
 #include "saved/saved_keys.h"
 #include "shooting/ball_controller.h"
 #include "sound/audio_manager.h"

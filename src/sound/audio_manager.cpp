@@ -1,8 +1,5 @@
 #include "sound/audio_manager.h"
 
-#include <SDL.h>
-
-#include "platform/mixer_audio.h"
 #include "saved/saved_keys.h"
 #include "sound/sound_synth.h"
 
@@ -20,15 +17,6 @@ int managers_in(const engine& e) {
             if (dynamic_cast<audio_manager*>(b.get())) ++n;
     });
     return n;
-}
-
-// Touches reach the game only as the mouse SDL makes of the first finger; further fingers and
-// their gestures are dropped before they are queued, so a second finger can neither aim nor
-// press a button.
-void single_touch_only() {
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_MULTIGESTURE, SDL_DOLLARGESTURE})
-        SDL_EventState(type, SDL_IGNORE);
 }
 
 }  // namespace
@@ -72,12 +60,12 @@ void audio_manager::awake() {
 
 void audio_manager::start() {
     write_sound_defaults(prefs());
-    single_touch_only();
+    if (app_platform* p = eng().platform()) p->single_touch_only();
     apply_volumes();
 }
 
 void audio_manager::update() {
-    SDL_DisableScreenSaver();  // cheap after the first call; SDL ignores it without a window
+    if (app_platform* p = eng().platform()) p->keep_screen_on();
     apply_volumes();
 }
 
@@ -151,8 +139,12 @@ void play_click() {
     if (audio_manager::instance) audio_manager::instance->btn_click();
 }
 
-void set_mix_rules(mixer_audio& m) {
-    using lane = mixer_audio::lane;
+void play_touch_powerup() {
+    if (audio_manager::instance) audio_manager::instance->touch_powerup();
+}
+
+void set_mix_rules(audio_backend& m) {
+    using lane = audio_lane;
     const sound_bank& bank = synthesised_sounds();
     for (const audio_clip* cue : {&bank.button_click, &bank.game_over, &bank.game_complete, &bank.game_start, &bank.alert})
         m.set_rule(cue->name, {lane::ui});

@@ -20,11 +20,9 @@
 //   volume changes, and it is stopped, not muted, at volume 0.
 // - ensure() inside a scene build returns a manager that has not woken yet: `instance` is set
 //   only when the build ends. Use the returned reference, not `instance`, until then.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
-
-class mixer_audio;
 
 class audio_manager : public behaviour {
 public:
@@ -71,10 +69,11 @@ private:
 
 // Calls that are safe before the sound manager exists (tests that build part of a scene).
 void play_click();
+void play_touch_powerup();
 
 // How the mixer treats the manager's clips: clicks and the game's cues on the reserved UI
 // channels, the loop on the music channel, and the brick tick capped so that a volley cannot
 // take every channel.
-void set_mix_rules(mixer_audio& m);
+void set_mix_rules(audio_backend& m);
 
 }  // namespace vb

@@ -9,7 +9,7 @@
 // Handlers, one per button: each acts only from the state its button stands for, so a stray
 // second press does nothing. Turning a sound off clicks first (still heard at the old volume);
 // turning it on is silent. close() clicks, hides the panel and lets game time run again.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 

@@ -11,7 +11,7 @@
 //   of the last bar's notes are folded back over its first samples.
 // - Loudness is set here, by the peak each clip is scaled to. The brick tick is deliberately the
 //   quietest and shortest: a volley plays it hundreds of times.
-#include "platform/components.h"
+#include "engine/components.h"
 
 namespace vb {
 

@@ -16,7 +16,7 @@
 #include "ads/InterstitialAdv.h"
 #include "ads/RewardVideoAdv.h"
 #include "gameplay/game_manager.h"
-#include "platform/json.h"
+#include "engine/json.h"
 #include "run_game.h"
 #include "shop/shop_panel_script.h"
 

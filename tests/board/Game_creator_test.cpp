@@ -11,20 +11,22 @@
 #include <string>
 
 #include "board/Game_creator.h"
+#include "board/play_layout.h"
+#include "scenes/scenes.h"
 #include "bricks/brick_health_manager.h"
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "saved/saved_keys.h"
 
 namespace vb {
 namespace {
 
 constexpr int level_n = 7;  // not 12, so a brick that kept the controller's level shows
-constexpr float column0_x = -3.85f;
+constexpr float column0_x = play_layout::column0_x;
 // The loader stands lower in the scene than the moved top row, so the grid (laid out from the
 // scene position) and the board (from the moved position) cannot be mixed up.
 constexpr float loader_scene_y = 2.0f;
-constexpr float estimate_y = -5.5f;  // moved top row = -5.5 + 11 = 5.5
+constexpr float estimate_y = play_layout::estimate_y;  // moved top row = -5.5 + 11 = 5.5
 
 // 180 values, 15 to a line; `cells` maps an entry to its value, others are `fill`.
 std::string values_text(const std::map<int, int>& cells, int count = board_cells, int fill = 0) {
@@ -68,7 +70,7 @@ struct loader_fixture {
 
     void build(engine& en) {
         game_object& estimate = en.create("estimate_object");
-        estimate.set_position({0, estimate_y, 90});
+        estimate.set_position({0, estimate_y, play_layout::plane_z});
         board = &en.create("objects");
         grid = &en.create("object_holder");
         game_object& gm_object = en.create("game_manager");
@@ -93,7 +95,7 @@ struct loader_fixture {
     void start() {
         e->prefs().set_string(keys::level, keys::mode_level);
         e->prefs().set_int(keys::level_number, level_n);
-        e->load_scene_now(2);
+        e->load_scene_now(play_scene_index);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e->frame(1.f / 60.f);
@@ -170,7 +172,7 @@ TEST(Game_creator, builds_grid_and_board_from_the_level_files) {
     EXPECT_EQ(lines_containing("Creator..........1"), 1);
     EXPECT_EQ(lines_containing("Creator..........2"), 1);
     EXPECT_FALSE(f.e->scene_load_pending());
-    EXPECT_EQ(f.e->active_scene_index(), 2);
+    EXPECT_EQ(f.e->active_scene_index(), play_scene_index);
 }
 
 TEST(Game_creator, a_level_that_cannot_be_read_offers_no_shooting_and_goes_home) {
@@ -198,14 +200,14 @@ TEST(Game_creator, a_level_that_cannot_be_read_offers_no_shooting_and_goes_home)
         f.start();
         // Every frame until the home scene is back: no board, and no shot may start.
         int n = 0;
-        for (; n < 240 && f.e->active_scene_index() == 2; ++n) {
+        for (; n < 240 && f.e->active_scene_index() == play_scene_index; ++n) {
             ASSERT_FALSE(f.gm->tap_to_start_game) << "frame " << n;
             EXPECT_EQ(f.board->child_count(), 0u);
             EXPECT_TRUE(f.gm->bricks_in_scene.empty());
             EXPECT_EQ(f.grid->child_count(), 0u);
             f.e->frame(1.f / 60.f);
         }
-        EXPECT_EQ(f.e->active_scene_index(), 1);
+        EXPECT_EQ(f.e->active_scene_index(), home_scene_index);
         EXPECT_EQ(Game_creator::Instance, nullptr);
         EXPECT_EQ(lines_containing("Levels/7"), 1);
         EXPECT_EQ(lines_containing(c.line), 1) << (log().lines().empty() ? "" : log().lines().front());

@@ -7,7 +7,7 @@
 
 #include "board/Game_creator.h"
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vb {
 namespace {

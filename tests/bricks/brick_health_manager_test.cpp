@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "board/play_layout.h"
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "saved/saved_keys.h"
 
 namespace vb {
 namespace {
 
-constexpr float plane_z = 90.f;
+constexpr float plane_z = play_layout::plane_z;
 
 // --- colour bands ------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bricks/Chance_PowerUp.h"
+#include "board/play_layout.h"
 #include "bricks/add_balls.h"
 #include "bricks/both_destroyer.h"
 #include "bricks/brick_health_manager.h"
@@ -22,8 +23,8 @@
 namespace vb::testing {
 namespace {
 
-constexpr float cell = 0.55f;
-constexpr float column0_x = -3.85f;
+constexpr float cell = play_layout::cell;
+constexpr float column0_x = play_layout::column0_x;
 constexpr float row11_y = -0.55f;  // the lowest row of a level: 5.5 - 11 x 0.55
 
 bool listed(const game_manager& gm, const game_object* o) {
@@ -52,7 +53,7 @@ struct arcade_board {
         game_object* o = object_polling::instance->get_pooled_object(tag);
         EXPECT_NE(o, nullptr) << tag;
         if (!o) return nullptr;
-        o->set_position({at.x, at.y, 90});
+        o->set_position({at.x, at.y, play_layout::plane_z});
         o->set_active(true);
         if (tag != std::string("Extra_Balls")) gm().bricks_in_scene.push_back(o);
         return o;

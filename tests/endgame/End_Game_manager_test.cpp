@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/Advertisment.h"
+#include "board/play_layout.h"
 #include "ads/RewardVideoAdv.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/object_polling.h"
@@ -40,7 +41,7 @@ struct loss_fixture : play_fixture {
     game_object* place(const char* tag, float x, float y) {
         game_object* o = gm().object_pool->get_pooled_object(tag);
         if (!o) return nullptr;
-        o->set_position({x, y, 90});
+        o->set_position({x, y, play_layout::plane_z});
         o->set_active(true);
         gm().bricks_in_scene.push_back(o);
         return o;
@@ -55,7 +56,7 @@ struct loss_fixture : play_fixture {
                 return o->active_in_hierarchy() && game_manager::is_brick_kind(o->tag);
             });
             ASSERT_NE(it, l.end());
-            (*it)->set_position({0.55f, y, 90});
+            (*it)->set_position({0.55f, y, play_layout::plane_z});
         }
         gm().advance_board();
         lost_at = e->time().time;
@@ -223,7 +224,7 @@ TEST(EndGameContinue, OnlyTheVideoContinueCompletesALevelItClearedAtOnce) {
         f.e->prefs().set_int(keys::coin, 30);
         ASSERT_EQ(f.gm().bricks_in_scene.size(), 1u);
         game_object* last = f.gm().bricks_in_scene.front();
-        last->set_position({0, f.marker_y() + 1.f, 90});
+        last->set_position({0, f.marker_y() + 1.f, play_layout::plane_z});
         f.end().game_over_();
         f.lost_at = f.e->time().time;
         f.until(0.05);

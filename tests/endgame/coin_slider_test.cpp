@@ -7,6 +7,7 @@
 #include <string>
 
 #include "endgame/End_Game_manager.h"
+#include "board/play_layout.h"
 #include "scenes/play_fixture.h"
 
 namespace vb::testing {
@@ -211,7 +212,7 @@ TEST(EstimateMarker, StaysAtItsHeightAboveItsEnd) {
     ASSERT_TRUE(marker && end);
     // The board layout measures from here: the arcade rows start at minus this height.
     EXPECT_FLOAT_EQ(marker->position().y, -5.5f);
-    end->set_position({3, -6.f, 90});
+    end->set_position({3, -6.f, play_layout::plane_z});
     f.frames(1);
     EXPECT_FLOAT_EQ(marker->position().x, 0.f);
     EXPECT_FLOAT_EQ(marker->position().y, -6.f + 0.13f);

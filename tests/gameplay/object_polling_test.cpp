@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/scenes.h"
 #include "saved/saved_keys.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(object_polling_test, the_class_wide_pool_is_the_first_awake_and_goes_with
     e.register_scene(2, "main_scene", [&](vb::engine& en) {
         built.push_back(en.create("object_polling").add_behaviour<vb::object_polling>());
     });
-    e.load_scene_now(2);
+    e.load_scene_now(vb::play_scene_index);
     ASSERT_EQ(built.size(), 1u);
     EXPECT_EQ(vb::object_polling::instance, built[0]);
 
@@ -109,7 +110,7 @@ TEST_F(object_polling_test, the_class_wide_pool_is_the_first_awake_and_goes_with
     EXPECT_EQ(vb::object_polling::instance, built[0]);
 
     // Reloading the scene: the old pool's reference is dropped, the new pool's taken.
-    e.load_scene(2);
+    e.load_scene(vb::play_scene_index);
     e.frame(1.f / 60.f);
     ASSERT_EQ(built.size(), 2u);
     EXPECT_EQ(vb::object_polling::instance, built[1]);

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/renderer.h"
+#include "art/game_art.h"
+#include "render/renderer.h"
 #include "scenes/play_fixture.h"
 
 namespace vb::testing {
@@ -20,6 +21,7 @@ struct render_fixture : play_fixture {
     renderer view;
 
     explicit render_fixture(int w = 540, int h = 960) : target(w, h), view(target.sdl()) {
+        register_game_art(view.painters());
         e->set_screen_size(renderer::letterbox(w, h).w, renderer::letterbox(w, h).h);
     }
 

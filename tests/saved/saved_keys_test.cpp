@@ -1,5 +1,7 @@
 #include "saved/saved_keys.h"
 
+#include "device/sqlite_pref_store.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -48,7 +50,7 @@ TEST(saved_keys, home_defaults_fill_an_empty_store_with_every_key_in_order) {
     const char* dir = mkdtemp(pattern);
     ASSERT_NE(dir, nullptr);
     std::string error;
-    auto store = vb::pref_store::open(dir, &error);
+    auto store = vb::sqlite_pref_store::open(dir, &error);
     ASSERT_NE(store, nullptr) << error;
     vb::write_home_defaults(*store);
 

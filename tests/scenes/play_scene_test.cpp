@@ -6,6 +6,7 @@
 #include <map>
 
 #include "bricks/brick_health_manager.h"
+#include "board/play_layout.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/object_polling.h"
 #include "play_fixture.h"
@@ -56,7 +57,7 @@ TEST(PlayScene, AdvanceMovesEveryObjectOnceAndDropsAPickUpAtTheBottom) {
     game_object* star = gm.bricks_in_scene[1];
     game_object* low_brick = gm.bricks_in_scene[2];
     // Put the pick-up just above the line so the next advance takes it off the board.
-    star->set_position({star->position().x, gm.Game_over_border->position().y + 0.3f, 90});
+    star->set_position({star->position().x, gm.Game_over_border->position().y + 0.3f, play_layout::plane_z});
     const float top_y = gm.bricks_in_scene[0]->position().y;
     const float low_y = low_brick->position().y;
     gm.advance_board();
@@ -76,7 +77,7 @@ TEST(PlayScene, SeveralBricksCrossingTheLineInOneAdvanceEndTheGameOnce) {
     for (int i = 0; i < 3; ++i) {
         game_object* b = gm.object_pool->get_pooled_object("brick");
         ASSERT_NE(b, nullptr);
-        b->set_position({-3.85f + 0.55f * i, gm.Game_over_border->position().y + 0.2f, 90});
+        b->set_position({-3.85f + 0.55f * i, gm.Game_over_border->position().y + 0.2f, play_layout::plane_z});
         b->set_active(true);
         gm.bricks_in_scene.push_back(b);
     }

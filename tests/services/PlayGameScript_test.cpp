@@ -12,7 +12,7 @@
 #include "frontend/Home_manager.h"
 #include "run_game.h"
 #include "scenes/play_fixture.h"
-#include "scenes/services_overlays.h"
+#include "services/services_overlays.h"
 #include "services/PlayGameScript.h"
 
 namespace vb::testing {

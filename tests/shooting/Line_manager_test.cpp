@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "board/play_layout.h"
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "shooting/ball_controller.h"
 #include "shooting/slider_script.h"
 #include "shop/shop_panel_script.h"
@@ -16,7 +17,7 @@
 namespace vb {
 namespace {
 
-constexpr float plane_z = 90.f;
+constexpr float plane_z = play_layout::plane_z;
 constexpr float diag = 70.710678f;  // 100 * sin 45
 constexpr float tol = 1e-2f;
 

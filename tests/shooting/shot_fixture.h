@@ -12,8 +12,9 @@
 #include <string_view>
 
 #include "gameplay/game_manager.h"
+#include "board/play_layout.h"
 #include "gameplay/object_polling.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "saved/saved_keys.h"
 #include "shooting/Ball_stoper.h"
 #include "shooting/Line_manager.h"
@@ -22,12 +23,12 @@
 
 namespace vb::shot_test {
 
-constexpr float plane_z = 90.f;
-constexpr float launch_y = -6.2f;
-constexpr float catcher_top_y = -6.3f;
-constexpr float ball_bg_y = -5.9f;
-constexpr float estimate_y = -5.5f;
-constexpr float game_over_y = -5.2f;
+constexpr float plane_z = play_layout::plane_z;
+constexpr float launch_y = play_layout::launch_y;
+constexpr float catcher_top_y = play_layout::catcher_top_y;
+constexpr float ball_bg_y = play_layout::ball_bg_y;
+constexpr float estimate_y = play_layout::estimate_y;
+constexpr float game_over_y = play_layout::game_over_y;
 constexpr float frame_seconds = 1.f / 60.f;
 constexpr vec3 label_start{0.7f, 0.8f, 0.f};
 

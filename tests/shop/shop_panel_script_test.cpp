@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "gameplay/game_manager.h"
-#include "platform/engine.h"
-#include "platform/loopback_http.h"
-#include "platform/web_request.h"
+#include "engine/engine.h"
+#include "device/loopback_http.h"
+#include "engine/web_request.h"
+#include "device/curl_web.h"
 #include "saved/saved_keys.h"
 #include "scenes/play_fixture.h"
 #include "scenes/scenes.h"
@@ -32,6 +33,7 @@ struct shop_scene {
 
     shop_scene() {
         log().clear();
+        e.set_web(curl_web_transport());
         game_object& c = e.create("Canvas");
         canvas& cv = c.ui().make_canvas();
         cv.reference_size = {1080, 1920};

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/mixer_audio.h"
+#include "device/mixer_audio.h"
 #include "scenes/play_fixture.h"
 #include "sound/audio_manager.h"
 #include "sound/setting_panel_script.h"

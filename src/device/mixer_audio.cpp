@@ -1,0 +1,211 @@
+#include "device/mixer_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace vb {
+
+namespace {
+
+constexpr int total_channels = mixer_audio::music_channels + mixer_audio::ui_channels + mixer_audio::effect_channels;
+constexpr int channel_bits = 5;
+static_assert(total_channels <= (1 << channel_bits), "a handle keeps the channel in its low bits");
+constexpr int first_ui = mixer_audio::music_channels;
+constexpr int first_effect = first_ui + mixer_audio::ui_channels;
+
+// Group tags of SDL_mixer, one per lane.
+constexpr int tag_music = 1;
+constexpr int tag_ui = 2;
+constexpr int tag_effects = 3;
+
+bool g_open = false;
+
+int tag_of(mixer_audio::lane l) {
+    switch (l) {
+        case mixer_audio::lane::music: return tag_music;
+        case mixer_audio::lane::ui: return tag_ui;
+        case mixer_audio::lane::effects: break;
+    }
+    return tag_effects;
+}
+
+int mix_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put_u16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The clip as a WAV file in memory: SDL_mixer then converts it to whatever the device took,
+// rate and channel count included, which Mix_OpenAudio is allowed to change.
+std::vector<uint8_t> wav_of(const audio_clip& clip) {
+    const uint32_t data_bytes = static_cast<uint32_t>(clip.samples.size() * 2);
+    std::vector<uint8_t> out;
+    out.reserve(44 + data_bytes);
+    for (char ch : std::string_view("RIFF")) out.push_back(static_cast<uint8_t>(ch));
+    put_u32(out, 36 + data_bytes);
+    for (char ch : std::string_view("WAVEfmt ")) out.push_back(static_cast<uint8_t>(ch));
+    put_u32(out, 16);
+    put_u16(out, 1);  // PCM
+    put_u16(out, 1);  // mono
+    put_u32(out, 44100);
+    put_u32(out, 44100 * 2);
+    put_u16(out, 2);
+    put_u16(out, 16);
+    for (char ch : std::string_view("data")) out.push_back(static_cast<uint8_t>(ch));
+    put_u32(out, data_bytes);
+    for (int16_t s : clip.samples) put_u16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<mixer_audio> mixer_audio::open() {
+    if (g_open) {
+        log_line("sound: a mixer is open already; this one stays silent");
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log_line(std::string("sound off: no audio device (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    // A short buffer: a click that waits a long buffer out feels late under the finger.
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
+        log_line(std::string("sound off: no audio device (") + Mix_GetError() + ")");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(total_channels);
+    Mix_ReserveChannels(first_effect);
+    Mix_GroupChannels(0, first_ui - 1, tag_music);
+    Mix_GroupChannels(first_ui, first_effect - 1, tag_ui);
+    Mix_GroupChannels(first_effect, total_channels - 1, tag_effects);
+
+    std::unique_ptr<mixer_audio> m(new mixer_audio());
+    m->slots_.resize(total_channels);
+    m->clock_ = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    g_open = true;
+    return m;
+}
+
+mixer_audio::~mixer_audio() {
+    Mix_HaltChannel(-1);
+    for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_open = false;
+}
+
+void mixer_audio::set_rule(const std::string& clip_name, play_rule rule) { rules_[clip_name].rule = rule; }
+
+void mixer_audio::set_clock(std::function<double()> seconds) { clock_ = std::move(seconds); }
+
+bool mixer_audio::lane_of(int handle, lane& out) const {
+    int ch = slot_of(handle);
+    if (ch < 0 || !Mix_Playing(ch)) return false;
+    out = ch < first_ui ? lane::music : ch < first_effect ? lane::ui : lane::effects;
+    return true;
+}
+
+int mixer_audio::slot_of(int handle) const {
+    if (handle < 0) return -1;
+    int ch = handle & ((1 << channel_bits) - 1);
+    if (ch >= static_cast<int>(slots_.size()) || slots_[ch].handle != handle) return -1;
+    return ch;
+}
+
+Mix_Chunk* mixer_audio::chunk_for(const audio_clip& clip) {
+    chunk_entry& e = chunks_[&clip];
+    if (e.chunk && e.data == clip.samples.data() && e.size == clip.samples.size() && e.name == clip.name)
+        return e.chunk;
+    if (e.chunk) {
+        // Another clip now lives at this address, or this one was remade: nothing may go on
+        // playing the old samples once they are freed.
+        for (size_t ch = 0; ch < slots_.size(); ++ch)
+            if (slots_[ch].chunk == e.chunk) {
+                Mix_HaltChannel(static_cast<int>(ch));
+                slots_[ch] = {};
+            }
+        Mix_FreeChunk(e.chunk);
+        e.chunk = nullptr;
+    }
+    std::vector<uint8_t> wav = wav_of(clip);
+    e.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    e.data = clip.samples.data();
+    e.size = clip.samples.size();
+    e.name = clip.name;
+    return e.chunk;
+}
+
+int mixer_audio::pick_channel(lane where, bool may_take_oldest) const {
+    const int tag = tag_of(where);
+    int ch = Mix_GroupAvailable(tag);
+    if (ch < 0 && may_take_oldest) ch = Mix_GroupOldest(tag);
+    return ch;
+}
+
+int mixer_audio::play(const audio_clip& clip, float volume, bool loop) {
+    if (clip.samples.empty() || !(volume > 0)) return -1;
+    auto it = rules_.find(clip.name);
+    rule_state* rs = it == rules_.end() ? nullptr : &it->second;
+    const lane where = rs ? rs->rule.where : loop ? lane::music : lane::effects;
+    const double now = clock_();
+    bool capped = false;
+    if (rs) {
+        const play_rule& r = rs->rule;
+        capped = r.min_gap_seconds > 0 || r.max_voices > 0;
+        if (r.min_gap_seconds > 0 && now - rs->last_start < r.min_gap_seconds) return -1;
+        if (r.max_voices > 0) {
+            int voices = 0;
+            for (size_t ch = 0; ch < slots_.size(); ++ch)
+                if (slots_[ch].rule == rs && Mix_Playing(static_cast<int>(ch))) ++voices;
+            if (voices >= r.max_voices) return -1;
+        }
+    }
+    // A capped sound never takes a channel from another one: dropping a tick is inaudible,
+    // cutting off a chime is not.
+    const int ch = pick_channel(where, !capped);
+    if (ch < 0) return -1;
+    Mix_Chunk* chunk = chunk_for(clip);
+    if (!chunk) return -1;
+    Mix_Volume(ch, mix_volume(volume));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
+    if (rs) rs->last_start = now;
+    serial_ = (serial_ + 1) & ((1u << (31 - channel_bits)) - 1);
+    const int handle = static_cast<int>((serial_ << channel_bits) | static_cast<unsigned>(ch));
+    slots_[ch] = {handle, rs, chunk};
+    return handle;
+}
+
+void mixer_audio::stop(int channel) {
+    int ch = slot_of(channel);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    slots_[ch] = {};
+}
+
+void mixer_audio::set_volume(int channel, float volume) {
+    int ch = slot_of(channel);
+    if (ch >= 0) Mix_Volume(ch, mix_volume(volume));
+}
+
+bool mixer_audio::is_playing(int channel) const {
+    int ch = slot_of(channel);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+}  // namespace vb

@@ -1,0 +1,130 @@
+#include "engine/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "engine/engine.h"
+
+namespace vb {
+
+namespace {
+
+bool parse_float(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    const char* b = s.data();
+    const char* e = s.data() + s.size();
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+bool parse_frame(const std::string& s, uint64_t& out) {
+    if (s.empty()) return false;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= 1;
+}
+
+}  // namespace
+
+script_parse_result parse_input_script(std::string_view text) {
+    script_parse_result res;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int line_no = 0;
+    while (std::getline(in, raw)) {
+        ++line_no;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream ls(raw);
+        std::vector<std::string> w;
+        for (std::string tok; ls >> tok;) w.push_back(tok);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            res.error = "line " + std::to_string(line_no) + ": " + why;
+            res.commands.clear();
+            return res;
+        };
+        script_command c;
+        c.line = line_no;
+        if (!parse_frame(w[0], c.frame)) return fail("expected a frame number (1 or more), got '" + w[0] + "'");
+        if (w.size() < 2) return fail("missing command after the frame number");
+        const std::string& cmd = w[1];
+        static const std::pair<const char*, script_command::kind_t> pointer_cmds[] = {
+            {"down", script_command::down},       {"move", script_command::move},
+            {"up", script_command::up},           {"down_px", script_command::down_px},
+            {"move_px", script_command::move_px}, {"up_px", script_command::up_px}};
+        bool known = false;
+        for (auto& [word, kind] : pointer_cmds) {
+            if (cmd != word) continue;
+            known = true;
+            c.kind = kind;
+            if (w.size() != 4 || !parse_float(w[2], c.x) || !parse_float(w[3], c.y))
+                return fail("'" + cmd + "' takes two numbers X Y");
+        }
+        if (!known) {
+            if (cmd == "back") {
+                if (w.size() != 2) return fail("'back' takes no arguments");
+                c.kind = script_command::back;
+            } else if (cmd == "click") {
+                if (w.size() != 3) return fail("'click' takes one element name");
+                c.kind = script_command::click;
+                c.name = w[2];
+            } else if (cmd == "slider") {
+                if ((w.size() != 3 && w.size() != 4) || !parse_float(w[2], c.x))
+                    return fail("'slider' takes a value and an optional slider name");
+                c.kind = script_command::slider;
+                if (w.size() == 4) c.name = w[3];
+            } else {
+                return fail("unknown command '" + cmd + "'");
+            }
+        }
+        res.commands.push_back(std::move(c));
+    }
+    std::stable_sort(res.commands.begin(), res.commands.end(),
+                     [](const script_command& a, const script_command& b) { return a.frame < b.frame; });
+    return res;
+}
+
+void script_player::feed(engine& e, uint64_t frame) {
+    while (next_ < cmds_.size() && cmds_[next_].frame < frame) ++next_;  // past frames are gone
+    for (; next_ < cmds_.size() && cmds_[next_].frame == frame; ++next_) {
+        const script_command& c = cmds_[next_];
+        auto world_px = [&](float x, float y) -> vec2 {
+            camera* cam = e.main_camera();
+            if (!cam) return {x, y};
+            return cam->world_to_screen({x, y, play_plane_z}, e.screen_w(), e.screen_h());
+        };
+        switch (c.kind) {
+            case script_command::down: e.push_input({input_event::pointer_down, world_px(c.x, c.y)}); break;
+            case script_command::move: e.push_input({input_event::pointer_move, world_px(c.x, c.y)}); break;
+            case script_command::up: e.push_input({input_event::pointer_up, world_px(c.x, c.y)}); break;
+            case script_command::down_px: e.push_input({input_event::pointer_down, {c.x, c.y}}); break;
+            case script_command::move_px: e.push_input({input_event::pointer_move, {c.x, c.y}}); break;
+            case script_command::up_px: e.push_input({input_event::pointer_up, {c.x, c.y}}); break;
+            case script_command::back: e.push_input({input_event::back, {}}); break;
+            case script_command::click: {
+                game_object* o = e.find(c.name);
+                screen_rect r;
+                if (!o || !e.ui().rect_of(*o, r)) {
+                    log_line("script line " + std::to_string(c.line) + ": no active UI element '" + c.name + "'");
+                    break;
+                }
+                e.push_input({input_event::pointer_down, r.center_px});
+                e.push_input({input_event::pointer_up, r.center_px});
+                break;
+            }
+            case script_command::slider: {
+                const std::string& n = c.name.empty() ? default_slider_name : c.name;
+                game_object* o = e.find(n);
+                if (!o || !o->ui_if() || !o->ui_if()->slider) {
+                    log_line("script line " + std::to_string(c.line) + ": no active slider '" + n + "'");
+                    break;
+                }
+                e.ui().scripted_slider(*o, c.x);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace vb

@@ -1,0 +1,28 @@
+#include "engine/log.h"
+
+#include <cstdio>
+
+namespace vb {
+
+void platform_log::line(std::string_view text) {
+    lines_.emplace_back(text);
+    if (echo_) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+}
+
+bool platform_log::contains(std::string_view needle) const {
+    for (const auto& l : lines_)
+        if (l.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+platform_log& log() {
+    static platform_log instance;
+    return instance;
+}
+
+void log_line(std::string_view text) { log().line(text); }
+
+}  // namespace vb

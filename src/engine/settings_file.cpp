@@ -1,0 +1,34 @@
+#include "engine/settings_file.h"
+
+namespace vb {
+
+std::string_view trim_spaces(std::string_view s) {
+    const char* space = " \t\r";
+    const size_t b = s.find_first_not_of(space);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(space) - b + 1);
+}
+
+bool read_settings_lines(std::string_view text,
+                         const std::function<bool(std::string_view key, std::string_view value, std::string& why)>& set,
+                         std::string& error) {
+    int line_number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = trim_spaces(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++line_number;
+        if (line.empty() || line.front() == '#') continue;
+        const size_t eq = line.find('=');
+        std::string why;
+        if (eq == std::string_view::npos)
+            why = "expected 'key = value', got '" + std::string(line) + "'";
+        else if (set(trim_spaces(line.substr(0, eq)), trim_spaces(line.substr(eq + 1)), why))
+            continue;
+        error = "line " + std::to_string(line_number) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vb

@@ -1,0 +1,337 @@
+#include "render/render_text.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace vb {
+
+namespace {
+
+constexpr std::string_view atlas_chars = "0123456789+-xX/:.,% ";
+constexpr int max_px = 400;
+// Labels not drawn for this many frames give their texture back.
+constexpr uint64_t label_idle_frames = 240;
+
+const char* const font_paths[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/local/share/fonts/DejaVuSans-Bold.ttf",
+};
+
+bool in_atlas(unsigned char c) { return atlas_chars.find(static_cast<char>(c)) != std::string_view::npos; }
+
+// The smallest part of `r` (on an ARGB8888 sheet) that holds every texel with some alpha.
+SDL_Rect ink_box(const SDL_Surface* sheet, const SDL_Rect& r) {
+    int x0 = r.x + r.w, y0 = r.y + r.h, x1 = r.x, y1 = r.y;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sheet->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * sheet->pitch);
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) return {r.x, r.y, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+text_system::text_system(SDL_Renderer* r, uint64_t& textures_created) : r_(r), created_(textures_created) {
+    if (TTF_Init() != 0) {
+        log_line(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
+        return;
+    }
+    for (const char* p : font_paths)
+        if ((font_ = TTF_OpenFont(p, 32))) break;
+    if (!font_) {
+        log_line("text: DejaVu Sans Bold not found (package fonts-dejavu-core); text is not drawn");
+        return;
+    }
+    font_px_ = 32;
+    TTF_SetFontHinting(font_, TTF_HINTING_LIGHT);
+}
+
+text_system::~text_system() {
+    clear();
+    if (font_) TTF_CloseFont(font_);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+text_system::atlas::~atlas() {
+    if (texture) SDL_DestroyTexture(texture);
+    for (auto& [c, t] : tints) SDL_DestroyTexture(t);
+    if (sheet) SDL_FreeSurface(sheet);
+}
+
+SDL_Texture* text_system::tinted(atlas& a, rgba c) {
+    const uint32_t k = static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16 |
+                       static_cast<uint32_t>(c.a) << 24;
+    if (auto it = a.tints.find(k); it != a.tints.end()) return it->second;
+    if (!a.sheet || a.tints.size() >= max_tints) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, a.sheet->w, a.sheet->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    // What modulating the white sheet by the colour gives, worked out once.
+    for (int y = 0; y < s->h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a.sheet->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * a.sheet->pitch);
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t v = src[x];
+            auto mod = [&](int shift, uint8_t m) { return (((v >> shift) & 255u) * m / 255u) << shift; };
+            dst[x] = mod(24, c.a) | mod(16, c.r) | mod(8, c.g) | mod(0, c.b);
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    ++created_;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    a.tints.emplace(k, t);
+    return t;
+}
+
+void text_system::clear() {
+    for (auto& [k, l] : labels_)
+        if (l.texture) SDL_DestroyTexture(l.texture);
+    atlases_.clear();
+    labels_.clear();
+}
+
+bool text_system::atlas_can_draw(std::string_view s) {
+    for (char c : s)
+        if (!in_atlas(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+void text_system::set_size(int px) {
+    if (px != font_px_) {
+        TTF_SetFontSize(font_, px);
+        font_px_ = px;
+    }
+}
+
+text_system::atlas* text_system::atlas_for(int px) {
+    auto it = atlases_.find(px);
+    if (it != atlases_.end()) return it->second.get();
+    auto a = std::make_unique<atlas>();
+    set_size(px);
+    a->ascent = TTF_FontAscent(font_);
+    a->outline_px = std::max(1, static_cast<int>(std::lround(px * 0.12f)));
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+    TTF_GlyphMetrics32(font_, '0', &minx, &maxx, &miny, &maxy, &adv);
+    a->digit_top = a->ascent - maxy;
+    a->digit_h = maxy - miny;
+
+    // Render every glyph plain and outlined, then pack them in rows.
+    struct piece {
+        unsigned char c;
+        bool outlined;
+        SDL_Surface* s;
+    };
+    std::vector<piece> pieces;
+    const SDL_Color white{255, 255, 255, 255};
+    for (int pass = 0; pass < 2; ++pass) {
+        TTF_SetFontOutline(font_, pass ? a->outline_px : 0);
+        for (char ch : atlas_chars) {
+            const auto c = static_cast<unsigned char>(ch);
+            SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, c, white);
+            if (!s) continue;
+            pieces.push_back({c, pass == 1, s});
+            if (pass == 0 && TTF_GlyphMetrics32(font_, c, &minx, &maxx, &miny, &maxy, &adv) == 0)
+                a->glyphs[c].advance = adv;
+        }
+    }
+    TTF_SetFontOutline(font_, 0);
+    const int row_limit = 1024;
+    int x = 0, y = 0, row_h = 0, w = 0;
+    std::vector<SDL_Rect> places;
+    for (auto& p : pieces) {
+        if (x + p.s->w + 1 > row_limit) {
+            x = 0;
+            y += row_h + 1;
+            row_h = 0;
+        }
+        places.push_back({x, y, p.s->w, p.s->h});
+        x += p.s->w + 1;
+        row_h = std::max(row_h, p.s->h);
+        w = std::max(w, x);
+    }
+    a->w = std::max(1, w);
+    a->h = std::max(1, y + row_h);
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, a->w, a->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (sheet) {
+        SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 255, 255, 255, 0));
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SDL_SetSurfaceBlendMode(pieces[i].s, SDL_BLENDMODE_NONE);
+            SDL_Rect dst = places[i];
+            SDL_BlitSurface(pieces[i].s, nullptr, sheet, &dst);
+            glyph& g = a->glyphs[pieces[i].c];
+            (pieces[i].outlined ? g.outline : g.fill) = places[i];
+            (pieces[i].outlined ? g.outline_ink : g.fill_ink) = ink_box(sheet, places[i]);
+        }
+        a->texture = SDL_CreateTextureFromSurface(r_, sheet);
+        if (a->texture) {
+            ++created_;
+            SDL_SetTextureBlendMode(a->texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(a->texture, SDL_ScaleModeNearest);
+        }
+        a->sheet = sheet;  // kept for tinted copies
+    }
+    for (auto& p : pieces) SDL_FreeSurface(p.s);
+    atlas* raw = a.get();
+    atlases_.emplace(px, std::move(a));
+    return raw;
+}
+
+text_system::label* text_system::label_for(std::string_view s, int px) {
+    key_.assign(reinterpret_cast<const char*>(&px), sizeof px);
+    key_.append(s);
+    auto it = labels_.find(key_);
+    if (it != labels_.end()) {
+        it->second.last_used = frame_;
+        return &it->second;
+    }
+    set_size(px);
+    label l;
+    l.last_used = frame_;
+    const std::string text(s);
+    if (SDL_Surface* surf = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+        l.w = surf->w;
+        l.h = surf->h;
+        l.texture = SDL_CreateTextureFromSurface(r_, surf);
+        if (l.texture) {
+            ++created_;
+            SDL_SetTextureBlendMode(l.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(l.texture, SDL_ScaleModeNearest);
+        }
+        SDL_FreeSurface(surf);
+    }
+    return &labels_.emplace(key_, l).first->second;
+}
+
+float text_system::measure(std::string_view s, int px) {
+    if (!font_ || s.empty()) return 0;
+    px = std::clamp(px, 1, max_px);
+    if (atlas_can_draw(s)) {
+        atlas* a = atlas_for(px);
+        int w = 0;
+        for (char c : s) w += a->glyphs[static_cast<unsigned char>(c)].advance;
+        return static_cast<float>(w);
+    }
+    set_size(px);
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font_, std::string(s).c_str(), &w, &h);
+    return static_cast<float>(w);
+}
+
+void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, align how, rgba fill, rgba outline,
+                       rgba shadow, float shadow_px, bool steady) {
+    if (!font_ || s.empty() || px < 2) return;
+    px = std::min(px, max_px);
+    // Placement uses the atlas's digit box, also for labels, so that a counter and its title
+    // line up whatever they hold.
+    atlas* a = atlas_for(px);
+    const float width = measure(s, px);
+    float left = at.x;
+    if (how == align::center) left -= width * 0.5f;
+    if (how == align::right) left -= width;
+    left = std::round(left);
+    const float top = std::round(at.y - static_cast<float>(a->digit_top) - static_cast<float>(a->digit_h) * 0.5f);
+    const float sh = std::round(shadow_px);
+
+    if (atlas_can_draw(s) && steady && !b.measuring()) {
+        // Copies from atlases tinted in the colours: a plain blended blit for the software
+        // renderer, where modulated copies or quads take its slow per-pixel path.
+        b.flush();
+        const float ol = static_cast<float>(a->outline_px);
+        auto pass = [&](bool outlined, float dy, rgba c) {
+            if (c.a == 0) return;
+            SDL_Texture* tex = tinted(*a, c);
+            if (!tex) return;
+            const float shift = outlined ? ol : 0.f;
+            float x = left;
+            for (char ch : s) {
+                const glyph& g = a->glyphs[static_cast<unsigned char>(ch)];
+                const SDL_Rect& box = outlined ? g.outline : g.fill;
+                const SDL_Rect& ink = outlined ? g.outline_ink : g.fill_ink;
+                if (ink.w > 0) {
+                    const SDL_Rect dst{static_cast<int>(x - shift) + ink.x - box.x,
+                                       static_cast<int>(top - shift + dy) + ink.y - box.y, ink.w, ink.h};
+                    SDL_RenderCopy(r_, tex, &ink, &dst);
+                    ++copies_;
+                }
+                x += static_cast<float>(g.advance);
+            }
+        };
+        if (sh > 0) pass(outline.a > 0, sh, shadow);
+        pass(true, 0, outline);
+        pass(false, 0, fill);
+        return;
+    }
+    if (atlas_can_draw(s)) {
+        b.set_texture(a->texture);
+        const float iw = 1.f / static_cast<float>(a->w), ih = 1.f / static_cast<float>(a->h);
+        auto quad = [&](const SDL_Rect& src, float x, float y, rgba c) {
+            if (src.w == 0 || c.a == 0) return;
+            const vec2 p[4] = {{x, y}, {x + src.w, y}, {x + src.w, y + src.h}, {x, y + src.h}};
+            const SDL_FPoint uv[4] = {{src.x * iw, src.y * ih},
+                                      {(src.x + src.w) * iw, src.y * ih},
+                                      {(src.x + src.w) * iw, (src.y + src.h) * ih},
+                                      {src.x * iw, (src.y + src.h) * ih}};
+            b.textured_quad(p, uv, c);
+        };
+        const float ol = static_cast<float>(a->outline_px);
+        auto pass = [&](bool outlined, float dy, rgba c) {
+            if (c.a == 0) return;
+            float x = left;
+            for (char ch : s) {
+                const glyph& g = a->glyphs[static_cast<unsigned char>(ch)];
+                const SDL_Rect& box = outlined ? g.outline : g.fill;
+                const SDL_Rect& ink = outlined ? g.outline_ink : g.fill_ink;
+                const float sx = static_cast<float>(ink.x - box.x), sy = static_cast<float>(ink.y - box.y);
+                if (outlined)
+                    quad(ink, x - ol + sx, top - ol + dy + sy, c);
+                else
+                    quad(ink, x + sx, top + dy + sy, c);
+                x += static_cast<float>(g.advance);
+            }
+        };
+        if (sh > 0) pass(outline.a > 0, sh, shadow);
+        pass(true, 0, outline);
+        pass(false, 0, fill);
+        return;
+    }
+    label* l = label_for(s, px);
+    if (!l->texture) return;
+    b.set_texture(l->texture);
+    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    auto quad = [&](float x, float y, rgba c) {
+        const float w = static_cast<float>(l->w), h = static_cast<float>(l->h);
+        const vec2 p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        b.textured_quad(p, uv, c);
+    };
+    if (sh > 0 && shadow.a > 0) quad(left, top + sh, shadow);
+    quad(left, top, fill);
+}
+
+void text_system::end_frame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = labels_.begin(); it != labels_.end();) {
+        if (it->second.last_used + label_idle_frames < frame_) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = labels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace vb

@@ -1,0 +1,111 @@
+#pragma once
+// Text for the renderer, with SDL_ttf and DejaVu Sans Bold.
+//
+// Two caches, so that an unchanged string never makes a texture again:
+// - glyph atlases, one per pixel size, for strings made only of digits and a few signs
+//   (brick numbers, counters, "x12", "+10"); each holds every glyph plain and outlined, so a
+//   number that changes every frame costs quads, not textures;
+// - one texture per label (text and pixel size) for everything else, dropped when unused for
+//   a few seconds of frames.
+//
+// Sizes are the font's pixel size, rounded to whole pixels: glyphs are rendered at the size they
+// are drawn, so the software renderer (which samples without filtering) stays crisp.
+// Vertical placement centres the digits' and capitals' height on the given point.
+// Traps: the font may be missing (then nothing is drawn and `ok()` is false); every texture made
+// here is counted in `textures_created`.
+#include <SDL.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/math.h"
+#include "render/render_batch.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace vb {
+
+class text_system {
+public:
+    enum class align { left, center, right };
+
+    text_system(SDL_Renderer* r, uint64_t& textures_created);
+    ~text_system();
+    text_system(const text_system&) = delete;
+    text_system& operator=(const text_system&) = delete;
+
+    bool ok() const { return font_ != nullptr; }
+
+    // True when every character of `s` has a glyph in the atlases.
+    static bool atlas_can_draw(std::string_view s);
+
+    // Width and drawn height (digit height) of `s` at `px`, in pixels.
+    float measure(std::string_view s, int px);
+
+    // Draws `s` with its digit-height box centred vertically on `at.y`; `at.x` is the left
+    // edge, centre or right edge by `how`. An outline colour with alpha 0 draws no outline;
+    // `shadow_px` > 0 draws the text's shadow that far below in `shadow`. `steady`: the colours
+    // stay from frame to frame (not a fade), so a digit string is copied glyph by glyph from
+    // copies of its atlas tinted in them (made once per colour, at most max_tints per size);
+    // otherwise it goes into the batch as quads.
+    void draw(geometry_batch& b, std::string_view s, int px, vec2 at, align how, rgba fill, rgba outline = {0, 0, 0, 0},
+              rgba shadow = {0, 0, 0, 0}, float shadow_px = 0, bool steady = false);
+
+    // Call once a frame after drawing: forgets label textures that were not drawn lately.
+    void end_frame();
+    // Forgets every atlas and label texture (after the renderer lost them).
+    void clear();
+
+    // Glyph copies sent since construction.
+    uint64_t copies() const { return copies_; }
+
+    size_t cached_labels() const { return labels_.size(); }
+    size_t atlas_count() const { return atlases_.size(); }
+
+private:
+    struct glyph {
+        SDL_Rect fill{}, outline{};  // in the atlas, pixels
+        // The same with their empty border cut off: what is drawn (transparent texels change
+        // nothing, and copying them is most of a number's cost on the software renderer).
+        SDL_Rect fill_ink{}, outline_ink{};
+        int advance = 0;
+    };
+    struct atlas {
+        ~atlas();
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* sheet = nullptr;                          // white glyphs, for tinting
+        std::unordered_map<uint32_t, SDL_Texture*> tints;  // by packed colour
+        int w = 0, h = 0;
+        int outline_px = 1;
+        int ascent = 0;
+        int digit_top = 0;  // from the glyph box top to the digits' top
+        int digit_h = 0;
+        glyph glyphs[128];
+    };
+    struct label {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t last_used = 0;
+    };
+    static constexpr size_t max_tints = 16;
+    atlas* atlas_for(int px);
+    SDL_Texture* tinted(atlas& a, rgba c);
+    label* label_for(std::string_view s, int px);
+    void set_size(int px);
+
+    SDL_Renderer* r_;
+    uint64_t& created_;
+    TTF_Font* font_ = nullptr;
+    int font_px_ = 0;
+    std::unordered_map<int, std::unique_ptr<atlas>> atlases_;
+    std::unordered_map<std::string, label> labels_;
+    std::string key_;
+    uint64_t frame_ = 0;
+    uint64_t copies_ = 0;
+};
+
+}  // namespace vb

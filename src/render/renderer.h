@@ -1,0 +1,261 @@
+#pragma once
+// The renderer: draws what the engine's scene holds onto an SDL renderer, once per frame.
+//
+// Order: letterbox bars; the camera's background; world sprites through the main camera
+// (sorting order, then creation order); world-space labels (labels under no canvas) on top of
+// the world; then every canvas by its sort order, parents before children.
+//
+// Screen: the output (SDL_GetRendererOutputSize, real pixels on hi-DPI screens) is letterboxed
+// to the design aspect 9:16. The engine's screen size must be the letterbox's size and pointer
+// positions relative to its top-left corner (letterbox() and to_viewport() give both), so that
+// hit tests and the picture agree. Drawing itself only reads the output size.
+//
+// World labels: the font size is in world units and does not shrink with the parent's scale;
+// a label sitting inside its parent's sprite (a brick's number) is shrunk to fit the room the
+// parent's art leaves it.
+//
+// Game rules: the renderer compares no sprite names. What a sprite is in the scene (solid, a
+// shard taking the colour of what broke, an effect, a base painted under the sprite covering it)
+// comes from the roles its art was registered with (render_painters.h). A fresh renderer knows
+// no art: its maker registers the game's (art/game_art.h) on painters().
+//
+// Speed (the software renderer blends slowly, copies fast): a sprite standing on the base it
+// covers (a square brick on its cell) is one picture with the base under it; big cached
+// pictures copy their opaque middle without blending. A sprite whose painter has a cache key
+// (render_painters.h) is painted once into a texture by SDL and copied afterwards with
+// SDL_RenderCopy (sprite_cache below); the rest goes through geometry_batch (few
+// SDL_RenderGeometry calls a frame). Textures are made for cached sprites, glyph atlases (and
+// their copies tinted in a brick number's colours) and labels whose text is new;
+// textures_created() counts them all, so a steady scene must leave it still. The cache empties
+// itself when the output size changes or SDL reports lost render targets or a lost device;
+// clear_caches() does the same by hand.
+//
+// Traps: call observe() once per engine frame even when nothing is drawn (headless runs that
+// end in a screenshot), or tweens and effects start late. observe() consumes animator triggers.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "render/render_batch.h"
+#include "render/render_painters.h"
+#include "render/render_text.h"
+#include "render/render_tween.h"
+
+namespace vb {
+
+class engine;
+class game_object;
+
+// Pictures painted once and copied after: each key (what the picture depends on) holds one
+// texture, made by painting into a memory surface through a software SDL renderer of its own,
+// then SDL_CreateTextureFromSurface on the output's renderer.
+//
+// Edges: SDL blends onto the transparent surface, which leaves premultiplied colour; the colour
+// is divided back by alpha before the texture is made, so copying it with SDL_BLENDMODE_BLEND
+// gives what painting onto the output would have given (no dark fringes).
+//
+// Placement: the picture is painted with its origin on a pixel corner and copied to whole pixels,
+// so an origin moves by at most half a pixel; sizes are kept to quarter pixels.
+// Bounded: the least recently used pictures go beyond max_entries or max_bytes.
+class sprite_cache {
+public:
+    static constexpr size_t max_entries = 2048;
+    static constexpr size_t max_bytes = size_t{64} << 20;
+
+    struct key {
+        uint64_t w[4] = {0, 0, 0, 0};
+        bool operator==(const key& o) const {
+            return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2] && w[3] == o.w[3];
+        }
+    };
+    // Paints the picture with its origin at `origin` (pixels) into `b`; text through `text`.
+    struct paint_fn {
+        void* ctx;
+        void (*fn)(void* ctx, geometry_batch& b, text_system* text, vec2 origin);
+    };
+
+    sprite_cache(SDL_Renderer* out, uint64_t& textures_created);
+    ~sprite_cache();
+    sprite_cache(const sprite_cache&) = delete;
+    sprite_cache& operator=(const sprite_cache&) = delete;
+
+    // Copies the picture of `k` with its origin at `at`, rotated by `angle_deg` (clockwise on
+    // screen) about it, its alpha times `alpha`; paints it first when it is new. `opaque` pictures
+    // are copied without blending. False when the picture cannot be cached (too big): paint it.
+    // `scale` grows the copy about the origin (a passing effect: the copy is not repainted).
+    template <class Paint>
+    bool draw(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, Paint&& paint, float scale = 1.f) {
+        using fn_t = std::remove_reference_t<Paint>;
+        auto call = [](void* c, geometry_batch& b, text_system* t, vec2 o) { (*static_cast<fn_t*>(c))(b, t, o); };
+        return draw_with(k, at, angle_deg, alpha, opaque, paint_fn{const_cast<void*>(static_cast<const void*>(&paint)), call},
+                         scale);
+    }
+
+    void end_frame();
+    void clear();
+    size_t size() const { return entries_.size(); }
+    uint64_t copies() const { return copies_; }
+
+private:
+    struct key_hash {
+        size_t operator()(const key& k) const;
+    };
+    struct entry {
+        SDL_Texture* texture = nullptr;  // null: the picture is empty
+        int x0 = 0, y0 = 0, w = 0, h = 0;  // the texture's corner from the snapped origin, its size
+        uint8_t alpha = 255;
+        SDL_Rect inner{0, 0, 0, 0};  // opaque middle, copied unblended (software output only)
+        size_t bytes = 0;
+        uint64_t used = 0;
+        std::list<key>::iterator order;
+    };
+    bool draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale);
+    entry* make(const key& k, vec2 phase, bool opaque, paint_fn paint);
+    bool ensure_scratch(int w, int h);
+    static SDL_Rect opaque_inside(const SDL_Surface* pic);
+    // Pictures this big or more are split into an opaque middle and a blended rim.
+    static constexpr int64_t split_min_px = 1000;
+    void drop(std::unordered_map<key, entry, key_hash>::iterator it);
+
+    SDL_Renderer* out_;
+    bool split_ = false;
+    uint64_t& created_;
+    std::unordered_map<key, entry, key_hash> entries_;
+    std::list<key> order_;  // most recently used first
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0, copies_ = 0;
+    // Where pictures are painted.
+    SDL_Surface* scratch_ = nullptr;
+    SDL_Renderer* scratch_renderer_ = nullptr;
+    std::unique_ptr<geometry_batch> scratch_batch_;
+    std::unique_ptr<text_system> scratch_text_;
+};
+
+class renderer {
+public:
+    static constexpr int design_w = 9;
+    static constexpr int design_h = 16;
+
+    explicit renderer(SDL_Renderer* r);  // borrowed; must outlive this
+    ~renderer();
+    renderer(const renderer&) = delete;
+    renderer& operator=(const renderer&) = delete;
+
+    // The largest 9:16 rectangle centred in an output of w x h pixels.
+    static SDL_Rect letterbox(int out_w, int out_h);
+    // An output pixel to the letterboxed screen's pixels (the engine's pointer space).
+    static vec2 to_viewport(const SDL_Rect& viewport, vec2 output_px) {
+        return {output_px.x - static_cast<float>(viewport.x), output_px.y - static_cast<float>(viewport.y)};
+    }
+
+    // Once per engine frame: tweens, pressed buttons, the colours particles take.
+    void observe(engine& e);
+    // The whole output for the scene as it stands. Does not present.
+    void draw(engine& e);
+
+    painter_registry& painters() { return painters_; }
+    // Forgets every cached picture and text texture (they are made again when next drawn). For
+    // the window code when the renderer lost its textures; the renderer also does it by itself
+    // on SDL_RENDER_TARGETS_RESET / SDL_RENDER_DEVICE_RESET and when the output size changes.
+    void clear_caches();
+    size_t cached_sprites() const { return cache_.size(); }
+    const tween_player& tweens() const { return tweens_; }
+    // Every texture this renderer has made, since construction.
+    uint64_t textures_created() const { return textures_created_; }
+    bool text_ok() const { return text_.ok(); }
+    uint64_t triangles() const { return batch_.triangles(); }
+    // SDL draw calls: geometry batches sent and cached pictures copied.
+    uint64_t draw_calls() const { return batch_.draw_calls() + cache_.copies() + text_.copies(); }
+
+    static constexpr color bar_color{0.02f, 0.02f, 0.035f, 1};
+
+private:
+    struct ui_xf {
+        vec2 o;   // pixel of canvas point (0, 0)
+        float s;  // pixels per canvas unit
+        vec2 operator()(vec2 u) const { return {o.x + u.x * s, o.y - u.y * s}; }
+    };
+    void draw_world(engine& e, const SDL_Rect& vp);
+    void draw_world_labels(engine& e, const SDL_Rect& vp, float ppu, vec3 cam);
+    void draw_canvas(game_object& root, const SDL_Rect& vp, float time);
+    void walk_ui(game_object& o, vec2 parent_center, vec2 parent_size, ui_xf xf, float alpha, float time);
+    void draw_element(game_object& o, vec2 center_px, vec2 size_px, float unit_px, float alpha, float time,
+                      bool& pressed, bool& disabled);
+    xform sprite_frame(const game_object& o, float ppu, vec3 cam, const SDL_Rect& vp) const;
+    bool overlay_at_rest(const game_object& o) const;
+    // `under`: art painted first into the same picture, in `under_tint` (the base it covers).
+    bool draw_cached(const painter_registry::world_art& art, const world_paint& p, float fade, float swell,
+                     const painter_registry::world_art* under = nullptr, color under_tint = {});
+    bool draw_cached(const painter_registry::ui_art& art, const ui_paint& p, float fade);
+    static int SDLCALL on_event(void* self, SDL_Event* e);
+    bool is_pressed(const game_object& button) const;
+
+    SDL_Renderer* r_;
+    uint64_t textures_created_ = 0;
+    geometry_batch batch_;
+    text_system text_;
+    sprite_cache cache_;
+    int out_w_ = 0, out_h_ = 0;
+    std::atomic<bool> lost_{false};
+    painter_registry painters_;
+    tween_player tweens_{painters_};
+
+    // Per frame, reused.
+    std::vector<game_object*> sprites_, labels_, canvases_;
+    std::vector<painter_registry::world_art> sprite_art_;  // the art of each of sprites_
+    // Covering sprites by where they stand, and the base each one hides.
+    struct base_under {
+        painter_registry::world_art art;
+        color tint;
+    };
+    std::unordered_map<uint64_t, game_object*> covers_at_;
+    std::unordered_map<uint64_t, base_under> bases_under_;
+    // Pointer state for the pressed look.
+    uint64_t pressed_button_ = 0;
+    bool pointer_held_ = false;
+    vec2 pointer_px_{};
+    // Solid sprites of the last observed frame, for the colour of their shards.
+    struct solid_spot {
+        vec2 at;
+        color tint;
+    };
+    std::vector<solid_spot> solids_now_, solids_before_;
+    struct shard_color {
+        color tint;
+        uint64_t seen;
+    };
+    std::unordered_map<uint64_t, shard_color> shard_colors_;
+};
+
+// A renderer that draws into memory (tests, benchmarks, headless screenshots). Needs no video
+// subsystem.
+class software_target {
+public:
+    software_target(int w, int h);
+    ~software_target();
+    software_target(const software_target&) = delete;
+    software_target& operator=(const software_target&) = delete;
+    bool ok() const { return renderer_ != nullptr; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    int w() const { return surface_ ? surface_->w : 0; }
+    int h() const { return surface_ ? surface_->h : 0; }
+    // The pixel at (x, y) of what was drawn last (after the batch was flushed), alpha 255.
+    rgba pixel(int x, int y) const;
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+// Reads the renderer's output back and writes it as a PNG; false with a reason on failure.
+bool save_png(SDL_Renderer* r, const std::string& path, std::string* why = nullptr);
+
+}  // namespace vb

@@ -1,0 +1,155 @@
+// A volley in flight must not touch the heap: on a phone a frame that allocates is a frame that
+// may stall. Global operator new is replaced for the whole test binary, and so is malloc (Box2D
+// takes its memory through b2Alloc, which is malloc), but both only count while `counting` is
+// set, so every other test runs as usual.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/engine.h"
+#include "engine/physics_world_fixture.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> new_calls{0};
+std::atomic<long> malloc_calls{0};
+
+}  // namespace
+
+// ASan brings its own allocator; replacing it would blind the sanitizer.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+void note(std::atomic<long>& calls) {
+    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t n);
+void* __libc_calloc(std::size_t n, std::size_t size);
+void* __libc_realloc(void* p, std::size_t n);
+void* __libc_memalign(std::size_t align, std::size_t n);
+void __libc_free(void* p);
+
+void* malloc(std::size_t n) noexcept {
+    note(malloc_calls);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) noexcept {
+    note(malloc_calls);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) noexcept {
+    note(malloc_calls);
+    return __libc_realloc(p, n);
+}
+void free(void* p) noexcept { __libc_free(p); }
+}
+
+namespace {
+
+void* counted(std::size_t n, std::size_t align = 0) noexcept {
+    note(new_calls);
+    if (n == 0) n = 1;
+    return align <= alignof(std::max_align_t) ? __libc_malloc(n) : __libc_memalign(align, n);
+}
+
+void* counted_or_throw(std::size_t n, std::size_t align = 0) {
+    if (void* p = counted(n, align)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return counted_or_throw(n); }
+void* operator new[](std::size_t n) { return counted_or_throw(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return counted_or_throw(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return counted_or_throw(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete[](void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
+#endif
+
+namespace {
+
+using namespace vb;
+namespace tw = vb::test_world;
+
+// Brick bookkeeping as the game does it: a hit counts when the ball leaves.
+class damage final : public behaviour {
+public:
+    static inline long exits = 0;
+    int health = 1 << 20;
+    void on_collision_exit(game_object&) override {
+        --health;
+        ++exits;
+    }
+};
+
+// A repeating call and a timed routine, both busy all through the volley.
+class pacer final : public behaviour {
+public:
+    long ticks = 0, laps = 0;
+    void start() override {
+        invoke_repeating("tick", [this] { ++ticks; }, 0.f, 0.02f);
+        start_routine(lap());
+    }
+
+private:
+    routine lap() {
+        for (;;) {
+            co_await wait_seconds{0.01f};
+            ++laps;
+        }
+    }
+};
+
+TEST(AllocFrame, AVolleyInFlightAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "ASan owns operator new";
+#endif
+    engine e;
+    tw::board board = tw::build_board(e, 100);
+    for (game_object* b : board.bricks) b->add_behaviour<damage>();
+    pacer& p = *e.create("pacer").add_behaviour<pacer>();
+    for (int i = 0; i < 60; ++i) e.frame(1.f / 60);
+
+    // Several frames, each counted on its own: the 0.02 s call does not fall due in every one.
+    const long ticks = p.ticks, laps = p.laps, exits = damage::exits;
+    for (int i = 0; i < 6; ++i) {
+        new_calls = 0;
+        malloc_calls = 0;
+        counting = true;
+        e.frame(1.f / 60);
+        counting = false;
+        EXPECT_EQ(new_calls.load(), 0) << "operator new, frame " << 61 + i;
+        EXPECT_EQ(malloc_calls.load(), 0) << "malloc, frame " << 61 + i;
+    }
+    EXPECT_GE(p.ticks - ticks, 4);
+    EXPECT_GE(p.laps - laps, 5);
+    EXPECT_GT(damage::exits - exits, 0);
+}
+
+}  // namespace
