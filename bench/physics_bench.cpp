@@ -14,9 +14,9 @@ namespace {
 using namespace vb;
 namespace tw = vb::test_world;
 
-constexpr int warm_up_steps = 240;     // let the volley spread into the board before timing
-constexpr int measured_steps = 7200;   // a minute of play: every run times the same volley
-constexpr int check_every = 600;       // steps between (untimed) checks that every ball still flies
+constexpr int warm_up_steps = 240;    // let the volley spread into the board before timing
+constexpr int measured_steps = 7200;  // a minute of play: every run times the same volley
+constexpr int check_every = 600;      // steps between (untimed) checks that every ball still flies
 
 // The board as the layer builds it: every body fixed-rotation and sleepless, every fixture with
 // the layer's default material, the balls without gravity and in the never-colliding group.
@@ -68,7 +68,7 @@ public:
 
     void step() {
         world_.Step(physics_world::fixed_step_seconds, physics_world::velocity_iterations,
-                     physics_world::position_iterations);
+                    physics_world::position_iterations);
     }
 
     // Bare Box2D lets seams change a ball's speed and angle, and nothing stops a ball running
@@ -81,8 +81,7 @@ public:
             const b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
             const bool lost = !tw::inside_field({p.x, p.y});
             const float speed = v.Length();
-            if (!lost && std::fabs(speed - tw::ball_speed) < 0.05f * tw::ball_speed &&
-                std::fabs(v.y) > 0.07f * speed)
+            if (!lost && std::fabs(speed - tw::ball_speed) < 0.05f * tw::ball_speed && std::fabs(v.y) > 0.07f * speed)
                 continue;
             ++n;
             const vec2 nv = tw::ball_velocity(static_cast<int>(i) + n);
@@ -139,9 +138,8 @@ void BM_layer_step(benchmark::State& state) {
     }
     // The layer keeps every ball on course by itself; a lost one would be a bug, not a relaunch.
     state.counters["lost"] = lost;
-    state.counters["seam_disabled_per_step"] =
-        benchmark::Counter(static_cast<double>(physics.stats().seam_contacts_disabled) /
-                           static_cast<double>(physics.stats().steps));
+    state.counters["seam_disabled_per_step"] = benchmark::Counter(
+        static_cast<double>(physics.stats().seam_contacts_disabled) / static_cast<double>(physics.stats().steps));
 }
 
 // A fixed number of steps from a fresh board makes each run time the very same volley, so the

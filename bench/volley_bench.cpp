@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "endgame/End_Game_manager.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "shooting/ball_controller.h"

@@ -24,8 +24,8 @@
 
 #include "bricks/brick_health_manager.h"
 #include "endgame/End_Game_manager.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "shooting/ball_controller.h"
@@ -186,7 +186,8 @@ run replay(const std::string& dir, int level, const std::vector<aim>& aims, boar
 
 std::vector<float> angles(int n) {
     std::vector<float> v;
-    for (int i = 0; i < n; ++i) v.push_back(n == 1 ? 90.f : 15.f + 150.f * static_cast<float>(i) / static_cast<float>(n - 1));
+    for (int i = 0; i < n; ++i)
+        v.push_back(n == 1 ? 90.f : 15.f + 150.f * static_cast<float>(i) / static_cast<float>(n - 1));
     return v;
 }
 

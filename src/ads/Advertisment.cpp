@@ -67,7 +67,10 @@ bool set_ad_setting(ad_settings& s, std::string_view key, std::string_view value
 
 bool read_ad_settings(std::string_view text, ad_settings& s, std::string& error) {
     return read_settings_lines(
-        text, [&](std::string_view key, std::string_view value, std::string& why) { return set_ad_setting(s, key, value, why); },
+        text,
+        [&](std::string_view key, std::string_view value, std::string& why) {
+            return set_ad_setting(s, key, value, why);
+        },
         error);
 }
 

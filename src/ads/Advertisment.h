@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "standins/simulated_ad_network.h"
 #include "engine/engine.h"
+#include "standins/simulated_ad_network.h"
 
 namespace vb {
 
@@ -32,12 +32,12 @@ class RewardVideoAdv;
 // Everything about adverts that is configuration rather than code. The names in comments are
 // the keys of the settings file ads.conf.
 struct ad_settings {
-    bool isTesting = true;                                      // isTesting
-    std::string test_device_id = "VB-DESKTOP-TEST-DEVICE";      // test_device_id
-    std::string interstitial_test_id = "sim-test/interstitial";  // interstitial_test_id
+    bool isTesting = true;                                                // isTesting
+    std::string test_device_id = "VB-DESKTOP-TEST-DEVICE";                // test_device_id
+    std::string interstitial_test_id = "sim-test/interstitial";           // interstitial_test_id
     std::string interstitial_unit_id = "volleybricks/interstitial/main";  // interstitial_unit_id
-    std::string rewarded_test_id = "sim-test/rewarded";          // rewarded_test_id
-    std::string rewarded_unit_id = "volleybricks/rewarded/main";  // rewarded_unit_id
+    std::string rewarded_test_id = "sim-test/rewarded";                   // rewarded_test_id
+    std::string rewarded_unit_id = "volleybricks/rewarded/main";          // rewarded_unit_id
     simulated_ad_settings network;  // fill_probability, load_delay_seconds, video_seconds
 };
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "ads/Advertisment.h"  // the wrapper is reached through the service
-#include "standins/ad_sdk.h"
 #include "engine/engine.h"
+#include "standins/ad_sdk.h"
 
 namespace vb {
 

@@ -25,8 +25,8 @@
 #include <string>
 
 #include "ads/Advertisment.h"  // the wrapper is reached through the service
-#include "standins/ad_sdk.h"
 #include "engine/engine.h"
+#include "standins/ad_sdk.h"
 
 namespace vb {
 
@@ -65,7 +65,7 @@ public:
 private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted events run only while it lives
     uint64_t request_serial_ = 0;
-    uint64_t shown_serial_ = 0;             // the video on screen, until its first close; 0: none
+    uint64_t shown_serial_ = 0;               // the video on screen, until its first close; 0: none
     std::unique_ptr<rewarded_ad> on_screen_;  // that video, when a newer request replaced it
 };
 

@@ -14,18 +14,18 @@
 #include "ads/Advertisment.h"
 #include "art/game_art.h"
 #include "device/curl_web.h"
+#include "device/game_window.h"
+#include "device/mixer_audio.h"
 #include "device/sqlite_pref_store.h"
+#include "engine/engine.h"
+#include "engine/input_script.h"
+#include "engine/settings_file.h"
+#include "engine/web_request.h"
 #include "frontend/Home_manager.h"
 #include "frontend/change_scene_aftersometime.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/play_state_dump.h"
-#include "engine/engine.h"
-#include "engine/input_script.h"
-#include "device/mixer_audio.h"
-#include "device/game_window.h"
 #include "render/renderer.h"
-#include "engine/settings_file.h"
-#include "engine/web_request.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "services/PlayGameScript.h"
@@ -178,7 +178,8 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
         } else if (a == "--level") {
             int n = 0;
             if (!need(v)) return false;
-            if (!parse_number(v, n) || n < 1) return error = "option '--level' takes a level number, got '" + v + "'", false;
+            if (!parse_number(v, n) || n < 1)
+                return error = "option '--level' takes a level number, got '" + v + "'", false;
             o.level = n;
         } else if (a == "--seed") {
             uint64_t n = 0;
@@ -264,7 +265,8 @@ int read_settings(const app_options& opts, const std::string& data_dir, std::str
 
     // Advert settings: the defaults, then ads.conf, then the command line.
     ad_settings ads;
-    if (!read_settings_file("ads.conf", [&](std::string_view t, std::string& err) { return read_ad_settings(t, ads, err); }))
+    if (!read_settings_file("ads.conf",
+                            [&](std::string_view t, std::string& err) { return read_ad_settings(t, ads, err); }))
         return exit_usage;
     for (const auto& [key, value] : opts.ad_settings) set_ad_setting(ads, key, value, why);
     Advertisment::settings = ads;
@@ -272,8 +274,9 @@ int read_settings(const app_options& opts, const std::string& data_dir, std::str
     // Game-service settings the same way, from services.conf; the stand-in keeps its records in
     // the data dir too.
     game_services_settings services;
-    if (!read_settings_file("services.conf",
-                            [&](std::string_view t, std::string& err) { return read_services_settings(t, services, err); }))
+    if (!read_settings_file("services.conf", [&](std::string_view t, std::string& err) {
+            return read_services_settings(t, services, err);
+        }))
         return exit_usage;
     if (!opts.services_signin.empty()) set_services_setting(services, "signin", opts.services_signin, why);
     services.database_dir = data_dir;
@@ -417,10 +420,10 @@ int run_app(const app_options& opts) {
 
     engine::config cfg;
     cfg.headless = opts.headless;
-    cfg.seed = opts.seed ? *opts.seed
-                         : (opts.headless ? 1u
-                                          : static_cast<uint64_t>(
-                                                std::chrono::steady_clock::now().time_since_epoch().count()));
+    cfg.seed =
+        opts.seed
+            ? *opts.seed
+            : (opts.headless ? 1u : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cfg.screen_w = window_w;
     cfg.screen_h = window_h;
     log().clear();

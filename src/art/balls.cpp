@@ -74,7 +74,7 @@ uint32_t ball_10_key(const world_paint& p) {
     return paint::phase_step(p.time * 90.f * pi / 180.f, ball_10_steps, a);
 }
 void paint_ball_10(const world_paint& p) {
-    static const color hues[6] = {{1.f, 0.32f, 0.36f, 1}, {1.f, 0.62f, 0.2f, 1},  {1.f, 0.9f, 0.25f, 1},
+    static const color hues[6] = {{1.f, 0.32f, 0.36f, 1},   {1.f, 0.62f, 0.2f, 1}, {1.f, 0.9f, 0.25f, 1},
                                   {0.35f, 0.88f, 0.45f, 1}, {0.3f, 0.62f, 1.f, 1}, {0.7f, 0.42f, 1.f, 1}};
     float spin = 0;
     paint::phase_step(p.time * 90.f * pi / 180.f, ball_10_steps, spin);
@@ -90,7 +90,8 @@ void paint_ring(const world_paint& p, color c) {
     // Two sparks running round it.
     for (int i = 0; i < 2; ++i) {
         const float a = p.time * 4.f + pi * static_cast<float>(i);
-        paint::circle(p.b, p.f, {std::cos(a) * 0.46f, std::sin(a) * 0.46f}, 0.08f, px(mul(mix(c, white, 0.6f), p.tint)));
+        paint::circle(p.b, p.f, {std::cos(a) * 0.46f, std::sin(a) * 0.46f}, 0.08f,
+                      px(mul(mix(c, white, 0.6f), p.tint)));
     }
 }
 void paint_powerball_ring(const world_paint& p) { paint_ring(p, {1.f, 0.45f, 0.15f, 1}); }

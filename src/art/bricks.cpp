@@ -84,7 +84,6 @@ void shards(const world_paint& p, bool triangles) {
 void paint_particles_square(const world_paint& p) { shards(p, false); }
 void paint_particles_triangle(const world_paint& p) { shards(p, true); }
 
-
 }  // namespace
 
 void register_brick_art(painter_registry& r) {

@@ -13,7 +13,6 @@ using namespace art;
 
 xform square_frame(vec2 center, float side) { return {center, {side, 0}, {0, -side}}; }
 
-
 void paint_ui_plain(const ui_paint& p) {
     const vec2 half = p.size * 0.5f;
     const float w = p.size.x * std::clamp(p.fill, 0.f, 1.f);
@@ -95,7 +94,8 @@ void paint_ui_booster_reducer(const ui_paint& p) {
 void paint_ui_slider_track(const ui_paint& p) {
     const float h = p.size.y * 0.3f;
     p.b.fill_rounded_rect(p.center, {p.size.x * 0.5f, h * 0.5f}, h * 0.5f, px(p.col));
-    p.b.fill_rounded_rect(p.center, {1.5f * p.unit_px, h * 0.9f}, 1.5f * p.unit_px, px(with_alpha(white, 0.25f * p.col.a)));
+    p.b.fill_rounded_rect(p.center, {1.5f * p.unit_px, h * 0.9f}, 1.5f * p.unit_px,
+                          px(with_alpha(white, 0.25f * p.col.a)));
 }
 
 void paint_ui_danger(const ui_paint& p) {

@@ -71,7 +71,8 @@ void paint_icon_achievements(const ui_paint& p) {
     const rgba gold = px({1.f, 0.80f, 0.20f, a});
     paint::arc(p.b, f, {-0.26f, 0.22f}, 0.15f, 0.09f, 90, 270, gold);
     paint::arc(p.b, f, {0.26f, 0.22f}, 0.15f, 0.09f, -90, 90, gold);
-    paint::poly(p.b, f, {{-0.3f, 0.42f}, {0.3f, 0.42f}, {0.2f, 0.02f}, {0.06f, -0.06f}, {-0.06f, -0.06f}, {-0.2f, 0.02f}},
+    paint::poly(p.b, f,
+                {{-0.3f, 0.42f}, {0.3f, 0.42f}, {0.2f, 0.02f}, {0.06f, -0.06f}, {-0.06f, -0.06f}, {-0.2f, 0.02f}},
                 gold);
     paint::rounded(p.b, f, {0, -0.18f}, {0.05f, 0.13f}, 0, gold);
     paint::rounded(p.b, f, {0, -0.38f}, {0.22f, 0.07f}, 0.03f, gold);
@@ -116,9 +117,7 @@ void paint_face(const ui_paint& p, int mood) {
         case 1: paint::arc(p.b, f, {0, -0.42f}, 0.26f, 0.2f, 55, 125, ink); break;
         case 2: paint::rounded(p.b, f, {0, -0.18f}, {0.17f, 0.035f}, 0.03f, ink); break;
         case 3: paint::arc(p.b, f, {0, 0.02f}, 0.26f, 0.2f, 235, 305, ink); break;
-        default:
-            paint::arc(p.b, f, {0, -0.04f}, 0.27f, 0.f, 200, 340, ink);
-            break;
+        default: paint::arc(p.b, f, {0, -0.04f}, 0.27f, 0.f, 200, 340, ink); break;
     }
 }
 void paint_face_0(const ui_paint& p) { paint_face(p, 0); }

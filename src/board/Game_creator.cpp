@@ -1,10 +1,10 @@
 #include "board/Game_creator.h"
 
-#include "scenes/scenes.h"
 #include "board/play_layout.h"
 #include "bricks/brick_health_manager.h"
 #include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
+#include "scenes/scenes.h"
 
 namespace vb {
 
@@ -133,7 +133,8 @@ void Game_creator::createRow(int /*j*/) {
     vec3 here = object().position();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            createBall({here.x + size.x * static_cast<float>(c), here.y - size.y * static_cast<float>(r), play_layout::plane_z},
+            createBall({here.x + size.x * static_cast<float>(c), here.y - size.y * static_cast<float>(r),
+                        play_layout::plane_z},
                        columns * r + c + 1);
 }
 
@@ -144,7 +145,8 @@ void Game_creator::createBall(vec3 vec, int value) {
     // A code with no template in the scene's list places nothing rather than a wrong object.
     if (code < 1 || static_cast<size_t>(code) > objects.size() || !objects[static_cast<size_t>(code - 1)]) return;
     game_object& self = object();
-    game_object& placed = eng().instantiate(*objects[static_cast<size_t>(code - 1)], self.position(), self.rotation_deg());
+    game_object& placed =
+        eng().instantiate(*objects[static_cast<size_t>(code - 1)], self.position(), self.rotation_deg());
     if (game_manager::is_brick_kind(placed.tag) && static_cast<size_t>(value) <= map_value_score.size())
         if (auto* health = placed.get_behaviour<brick_health_manager>())
             health->brick_health = map_value_score[static_cast<size_t>(value - 1)];
@@ -160,8 +162,8 @@ routine Game_creator::run_after_some_time() {
         co_return;
     }
     game_object& self = object();
-    gm->estimate_value = gm->estimate_object ? gm->estimate_object->position().y + top_row_above_estimate
-                                             : self.position().y;
+    gm->estimate_value =
+        gm->estimate_object ? gm->estimate_object->position().y + top_row_above_estimate : self.position().y;
     log_line("Creator..........2");
     vec3 here = self.position();
     self.set_position({here.x, gm->estimate_value, here.z});

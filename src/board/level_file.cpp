@@ -104,8 +104,8 @@ std::string header_value(std::string_view line, std::string_view word) {
 }
 
 // "a/b": the first two non-empty pieces as integers; more pieces are ignored.
-parse_outcome read_pair(std::string_view value, size_t line_number, std::string_view word,
-                        std::optional<int>& first, std::optional<int>& second) {
+parse_outcome read_pair(std::string_view value, size_t line_number, std::string_view word, std::optional<int>& first,
+                        std::optional<int>& second) {
     std::array<std::string_view, 2> pieces;
     size_t n = 0;
     for_each_piece(value, '/', [&](std::string_view p) {

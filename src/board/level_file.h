@@ -19,7 +19,7 @@ inline constexpr int board_rows = 12;
 inline constexpr int board_cells = board_columns * board_rows;
 
 struct map_header {
-    std::optional<int> max_cols, max_rows;          // "SIZE c/r"
+    std::optional<int> max_cols, max_rows;            // "SIZE c/r"
     std::optional<int> star2_counter, star3_counter;  // "STARS a/b"
     std::optional<int> used_lines;                    // "USEDGRID n"
     std::optional<int> used_balls;                    // "USEBALLS n"

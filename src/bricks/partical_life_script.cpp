@@ -3,7 +3,8 @@
 namespace vb {
 
 void partical_life_script::start() {
-    invoke("destroy", [this] { eng().destroy(object()); }, life_seconds);
+    invoke(
+        "destroy", [this] { eng().destroy(object()); }, life_seconds);
 }
 
 }  // namespace vb

@@ -83,32 +83,38 @@ void game_window::pump(engine& e, const std::function<void()>& on_suspend) {
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || finger_down_) break;
                 mouse_down_ = true;
-                pointer(e, input_event::pointer_down, static_cast<float>(ev.button.x) * sx, static_cast<float>(ev.button.y) * sy);
+                pointer(e, input_event::pointer_down, static_cast<float>(ev.button.x) * sx,
+                        static_cast<float>(ev.button.y) * sy);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
                 mouse_down_ = false;
-                pointer(e, input_event::pointer_up, static_cast<float>(ev.button.x) * sx, static_cast<float>(ev.button.y) * sy);
+                pointer(e, input_event::pointer_up, static_cast<float>(ev.button.x) * sx,
+                        static_cast<float>(ev.button.y) * sy);
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID || finger_down_) break;
-                pointer(e, input_event::pointer_move, static_cast<float>(ev.motion.x) * sx, static_cast<float>(ev.motion.y) * sy);
+                pointer(e, input_event::pointer_move, static_cast<float>(ev.motion.x) * sx,
+                        static_cast<float>(ev.motion.y) * sy);
                 break;
             case SDL_FINGERDOWN:
                 // The first finger is the touch; others are ignored until it lifts.
                 if (finger_down_ || mouse_down_) break;
                 finger_down_ = true;
                 finger_ = ev.tfinger.fingerId;
-                pointer(e, input_event::pointer_down, ev.tfinger.x * static_cast<float>(ow), ev.tfinger.y * static_cast<float>(oh));
+                pointer(e, input_event::pointer_down, ev.tfinger.x * static_cast<float>(ow),
+                        ev.tfinger.y * static_cast<float>(oh));
                 break;
             case SDL_FINGERMOTION:
                 if (!finger_down_ || ev.tfinger.fingerId != finger_) break;
-                pointer(e, input_event::pointer_move, ev.tfinger.x * static_cast<float>(ow), ev.tfinger.y * static_cast<float>(oh));
+                pointer(e, input_event::pointer_move, ev.tfinger.x * static_cast<float>(ow),
+                        ev.tfinger.y * static_cast<float>(oh));
                 break;
             case SDL_FINGERUP:
                 if (!finger_down_ || ev.tfinger.fingerId != finger_) break;
                 finger_down_ = false;
-                pointer(e, input_event::pointer_up, ev.tfinger.x * static_cast<float>(ow), ev.tfinger.y * static_cast<float>(oh));
+                pointer(e, input_event::pointer_up, ev.tfinger.x * static_cast<float>(ow),
+                        ev.tfinger.y * static_cast<float>(oh));
                 break;
             case SDL_KEYDOWN:
                 if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))

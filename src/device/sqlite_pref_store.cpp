@@ -47,8 +47,7 @@ bool is_corruption(int rc) {
 std::string printable(std::string_view text) {
     constexpr size_t kMax = 64;
     std::string out;
-    for (char c : text.substr(0, kMax))
-        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    for (char c : text.substr(0, kMax)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     if (text.size() > kMax) out += "...";
     return out;
 }
@@ -98,8 +97,7 @@ bool move_aside(const std::string& file, const std::string& why, std::string* er
     std::string dest;
     for (int n = 0; n < 10000 && dest.empty(); ++n) {
         const std::string candidate = n == 0 ? base : base + "." + std::to_string(n);
-        if (!path_taken(candidate) && !path_taken(candidate + "-wal") &&
-            !path_taken(candidate + "-shm"))
+        if (!path_taken(candidate) && !path_taken(candidate + "-wal") && !path_taken(candidate + "-shm"))
             dest = candidate;
     }
     if (dest.empty()) {
@@ -127,8 +125,8 @@ bool move_aside(const std::string& file, const std::string& why, std::string* er
             moved_siblings += suffix;
         }
     }
-    log_line("prefs: " + file + " is unusable (" + why + "); moved it to " + dest + moved_siblings +
-             sibling_trouble + "; starting with empty preferences");
+    log_line("prefs: " + file + " is unusable (" + why + "); moved it to " + dest + moved_siblings + sibling_trouble +
+             "; starting with empty preferences");
     return true;
 }
 
@@ -194,8 +192,7 @@ bool sqlite_pref_store::open_file(const std::string& file, std::string* error) {
             return is_corruption(rc) ? open_outcome::unusable : open_outcome::failed;
         };
 
-        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return outcome_of(rc);
         sqlite3_extended_result_codes(db_, 1);
         // Until the file has proven healthy, closing must not checkpoint: that would fold a stale
@@ -233,8 +230,7 @@ bool sqlite_pref_store::open_file(const std::string& file, std::string* error) {
         rc = run_fixed(db_, "PRAGMA journal_mode=WAL", &mode);
         if (rc != SQLITE_OK) return outcome_of(rc);
         if (on_disk && mode != "wal")
-            log_line("prefs: " + file + " cannot use WAL (journal mode is " + mode +
-                     "); saving anyway");
+            log_line("prefs: " + file + " cannot use WAL (journal mode is " + mode + "); saving anyway");
         rc = run_fixed(db_, "PRAGMA synchronous=FULL");
         if (rc != SQLITE_OK) return outcome_of(rc);
 
@@ -297,8 +293,7 @@ bool sqlite_pref_store::load_all() {
                 v = {pref_kind::string_kind, column_string(stmt, 2)};
             }
         } else {
-            log_line("prefs: skipping \"" + printable(key) + "\": unknown kind '" +
-                     printable(kind) + "'");
+            log_line("prefs: skipping \"" + printable(key) + "\": unknown kind '" + printable(kind) + "'");
             continue;
         }
         if (wrong) {
@@ -317,23 +312,20 @@ void sqlite_pref_store::persist(std::string_view key, const pref_value& v) {
     // so every later set would vanish silently; ask about it first (one stat, cheap next to the
     // fsync that follows).
     int moved = 0;
-    if (!path_.empty() &&
-        sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+    if (!path_.empty() && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
         report_write_failure(key, SQLITE_READONLY_DBMOVED, "the file was deleted or replaced");
         return;
     }
     sqlite3_reset(upsert_);
     int rc = sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text(upsert_, 2, pref_kind_name(v.kind), -1, SQLITE_STATIC);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(upsert_, 2, pref_kind_name(v.kind), -1, SQLITE_STATIC);
     if (rc == SQLITE_OK) {
         if (const auto* i = std::get_if<int32_t>(&v.value)) {
             rc = sqlite3_bind_int64(upsert_, 3, *i);
         } else if (const auto* f = std::get_if<float>(&v.value)) {
             rc = sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
         } else if (const auto* s = std::get_if<std::string>(&v.value)) {
-            rc = sqlite3_bind_text64(upsert_, 3, s->data(), s->size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(upsert_, 3, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
     }
     if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);

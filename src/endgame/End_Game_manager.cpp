@@ -139,7 +139,7 @@ void End_Game_manager::game_over_another() {
 
 void End_Game_manager::open_mode_panel_with_sound() {
     const std::string m = prefs().get_string(keys::level);
-    game_object* panel = m == keys::mode_arcade ? game_over_panel_arcade
+    game_object* panel = m == keys::mode_arcade  ? game_over_panel_arcade
                          : m == keys::mode_level ? game_over_panel_level
                                                  : nullptr;
     if (!panel) return;

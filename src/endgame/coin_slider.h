@@ -27,8 +27,8 @@ public:
     // Reward icons by kind.
     enum icon : int { icon_coins = 0, icon_brick_score_reducer = 1, icon_ten_balls = 2 };
 
-    game_object* half_score = nullptr;  // an image; a text label on its first child
-    game_object* full_score = nullptr;  // built the same way
+    game_object* half_score = nullptr;     // an image; a text label on its first child
+    game_object* full_score = nullptr;     // built the same way
     std::vector<std::string> task_images;  // sprites, indexed by icon
 
     void on_enable() override;

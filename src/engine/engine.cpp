@@ -367,9 +367,9 @@ size_t engine::routine_count() const {
 }
 
 void engine::compact_routines() {
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const routine_slot& s) { return !s.h && !s.running; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const routine_slot& s) { return !s.h && !s.running; }),
+        routines_.end());
 }
 
 void engine::invoke_repeating(behaviour& owner, std::string_view name, std::function<void()> fn,
@@ -585,8 +585,9 @@ void engine::phase_sweep() {
     }
     if (!sweep_pending_) return;
     sweep_pending_ = false;
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroy_requested_; }),
-                   objects_.end());
+    objects_.erase(
+        std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroy_requested_; }),
+        objects_.end());
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     pending_wake_.erase(std::remove(pending_wake_.begin(), pending_wake_.end(), nullptr), pending_wake_.end());
     compact_routines();

@@ -19,9 +19,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/components.h"
@@ -40,9 +40,9 @@ class json_writer;
 class web_transport;
 
 struct time_state {
-    double time = 0;            // game clock, seconds (scaled)
+    double time = 0;  // game clock, seconds (scaled)
     double unscaled_time = 0;
-    float delta_time = 0;       // this frame, scaled
+    float delta_time = 0;  // this frame, scaled
     float unscaled_delta_time = 0;
     float time_scale = 1;
     uint64_t frame_count = 0;
@@ -186,8 +186,8 @@ public:
     void stop_routines_of(const behaviour& owner);
     bool routine_running(routine_handle h) const;
     size_t routine_count() const;
-    void invoke_repeating(behaviour& owner, std::string_view name, std::function<void()> fn,
-                          float first_delay_seconds, float period_seconds);
+    void invoke_repeating(behaviour& owner, std::string_view name, std::function<void()> fn, float first_delay_seconds,
+                          float period_seconds);
     void cancel_invoke(const behaviour& owner, std::string_view name);
     bool is_invoking(const behaviour& owner, std::string_view name) const;
     uint64_t routine_phase_counter() const { return routine_phase_; }

@@ -76,8 +76,7 @@ void game_object::set_parent(game_object* new_parent, bool keep_world) {
     if (parent_) parent_->children_.push_back(this);
     if (keep_world) {
         vec3 ps = parent_ ? parent_->lossy_scale() : vec3{1, 1, 1};
-        local_scale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                        ps.z != 0 ? ws.z / ps.z : ws.z};
+        local_scale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
         local_rotation_deg_ = wr - (parent_ ? parent_->rotation_deg() : 0.f);
         local_position_ = parent_ ? parent_->inverse_transform_point(wp) : wp;
     }
@@ -137,8 +136,7 @@ vec3 game_object::inverse_transform_point(vec3 world) const {
     vec3 p = position();
     vec3 s = lossy_scale();
     vec2 r = rotate_deg({world.x - p.x, world.y - p.y}, -rotation_deg());
-    return {s.x != 0 ? r.x / s.x : r.x, s.y != 0 ? r.y / s.y : r.y,
-            s.z != 0 ? (world.z - p.z) / s.z : world.z - p.z};
+    return {s.x != 0 ? r.x / s.x : r.x, s.y != 0 ? r.y / s.y : r.y, s.z != 0 ? (world.z - p.z) / s.z : world.z - p.z};
 }
 
 void game_object::set_position_from_physics(vec2 world_xy) {

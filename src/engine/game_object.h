@@ -96,7 +96,7 @@ struct object_template {
     std::string name;
     std::string tag = "Untagged";
     std::function<void(game_object&)> build;
-    vec3 position{};       // where the blueprint stands when instantiated without a place
+    vec3 position{};  // where the blueprint stands when instantiated without a place
     float rotation_deg = 0;
 };
 
@@ -222,9 +222,9 @@ private:
     std::unique_ptr<rigid_body> rigid_body_;
     std::vector<std::unique_ptr<collider>> colliders_;
     std::vector<std::unique_ptr<collider_2d>> colliders_2d_;
-    void* physics_body_ = nullptr;     // b2Body* of the contact world
-    void* cast_body_ = nullptr;        // b2Body* of the line-cast world
-    vec2 physics_scale_{1, 1};         // world scale the fixtures were built at
+    void* physics_body_ = nullptr;  // b2Body* of the contact world
+    void* cast_body_ = nullptr;     // b2Body* of the line-cast world
+    vec2 physics_scale_{1, 1};      // world scale the fixtures were built at
     std::unique_ptr<ui_parts> ui_;
     std::unique_ptr<animator> animator_;
     std::unique_ptr<audio_source> audio_;

@@ -185,7 +185,7 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
     }
 
     static b2Fixture* make_shape_fixture(b2Body* body, const collider_shape& s, vec3 scale, const physics_material& m,
-                                   bool sensor, int group, uintptr_t user) {
+                                         bool sensor, int group, uintptr_t user) {
         const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
         b2FixtureDef fd;
         fd.density = m.density;

@@ -36,9 +36,9 @@ class game_object;
 
 struct collider_shape {
     enum kind_t : uint8_t { circle, box, polygon, edge } kind = box;
-    vec2 offset{};            // local, scaled with the object
-    float radius = 0.5f;      // circle
-    vec2 size{1, 1};          // box: full width and height
+    vec2 offset{};             // local, scaled with the object
+    float radius = 0.5f;       // circle
+    vec2 size{1, 1};           // box: full width and height
     std::vector<vec2> points;  // polygon (convex, counter-clockwise, <= 8) or edge (2 points)
 
     static collider_shape make_circle(float r, vec2 off = {}) {
@@ -142,7 +142,7 @@ struct cast_hit {
     vec2 normal;
     float fraction = 0;  // 0 at the start of the cast, 1 at its end
     game_object* object = nullptr;
-    std::string_view name;   // the collider's name: its object's name
+    std::string_view name;  // the collider's name: its object's name
     std::string_view tag;
     std::string_view layer;
 };
@@ -178,10 +178,10 @@ public:
     const physics_stats& stats() const { return stats_; }
 
     // Engine hooks.
-    void on_object_changed(game_object& o);   // transform or scale; applied before the next step
-    void on_activity_changed(game_object& o); // applied at once: bodies join or leave now
+    void on_object_changed(game_object& o);    // transform or scale; applied before the next step
+    void on_activity_changed(game_object& o);  // applied at once: bodies join or leave now
     void on_object_destroyed(game_object& o);
-    void rebuild(game_object& o);             // components added or changed
+    void rebuild(game_object& o);  // components added or changed
     void refilter(collider& c);
 
     struct impl;

@@ -4,12 +4,9 @@ namespace vb {
 
 const char* pref_kind_name(pref_kind k) {
     switch (k) {
-        case pref_kind::int_kind:
-            return "int";
-        case pref_kind::float_kind:
-            return "float";
-        case pref_kind::string_kind:
-            return "string";
+        case pref_kind::int_kind: return "int";
+        case pref_kind::float_kind: return "float";
+        case pref_kind::string_kind: return "string";
     }
     return "unknown";
 }

@@ -31,13 +31,11 @@ class routine {
 public:
     struct promise_type {
         wait_kind kind = wait_kind::none;
-        double resume_at = 0;   // game clock, for wait_kind::seconds
-        uint64_t set_frame = 0;     // frame in which the wait was set
-        uint64_t set_tick = 0;      // engine phase tick when the wait was set
+        double resume_at = 0;    // game clock, for wait_kind::seconds
+        uint64_t set_frame = 0;  // frame in which the wait was set
+        uint64_t set_tick = 0;   // engine phase tick when the wait was set
 
-        routine get_return_object() {
-            return routine{std::coroutine_handle<promise_type>::from_promise(*this)};
-        }
+        routine get_return_object() { return routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -78,8 +78,8 @@ bool is_canvas_root(const game_object& o) { return o.ui_if() && o.ui_if()->canva
 }  // namespace
 
 // Depth-first over one canvas: parents are drawn before their children, later siblings on top.
-void ui_system::walk(game_object& o, vec2 parent_center, vec2 parent_size, float scale,
-                     std::vector<game_object*>* draw, vec2 point, std::vector<game_object*>* hits) const {
+void ui_system::walk(game_object& o, vec2 parent_center, vec2 parent_size, float scale, std::vector<game_object*>* draw,
+                     vec2 point, std::vector<game_object*>* hits) const {
     if (!o.active_self() || o.destroyed()) return;
     ui_parts* u = o.ui_if();
     vec2 center = parent_center;
@@ -109,8 +109,8 @@ const std::vector<game_object*>& ui_system::hit_test(vec2 px) {
     });
     // Few canvases; an insertion sort keeps creation order on ties and never allocates.
     for (size_t i = 1; i < roots_.size(); ++i)
-        for (size_t j = i; j > 0 && roots_[j - 1]->ui_if()->canvas_root->sort_order >
-                                        roots_[j]->ui_if()->canvas_root->sort_order;
+        for (size_t j = i;
+             j > 0 && roots_[j - 1]->ui_if()->canvas_root->sort_order > roots_[j]->ui_if()->canvas_root->sort_order;
              --j)
             std::swap(roots_[j - 1], roots_[j]);
     int sw = eng_.screen_w(), sh = eng_.screen_h();

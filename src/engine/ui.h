@@ -134,8 +134,8 @@ private:
         enum kind_t { click, begin_drag, drag, end_drag } kind;
         game_object* target;
     };
-    void walk(game_object& o, vec2 parent_center, vec2 parent_size, float scale,
-              std::vector<game_object*>* draw, vec2 point, std::vector<game_object*>* hits) const;
+    void walk(game_object& o, vec2 parent_center, vec2 parent_size, float scale, std::vector<game_object*>* draw,
+              vec2 point, std::vector<game_object*>* hits) const;
     game_object* find_up(game_object* o, bool want_button) const;
     game_object* find_scroll_up(game_object* o) const;
     void finish_swipe(vec2 px);

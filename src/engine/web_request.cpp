@@ -103,8 +103,7 @@ void web_request::send(engine& e, const std::string& url, const web_request_opti
         std::thread([st, web, url, options] {
             web_outcome r = web->fetch(url, options, st->cancelled);
             std::lock_guard<std::mutex> lock(st->m);
-            if (st->target)
-                st->target->post_to_main([st, r = std::move(r)]() mutable { st->deliver(std::move(r)); });
+            if (st->target) st->target->post_to_main([st, r = std::move(r)]() mutable { st->deliver(std::move(r)); });
         }).detach();
     } catch (const std::system_error&) {
         fail_soon("no thread for the request");

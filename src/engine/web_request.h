@@ -95,7 +95,7 @@ public:
     bool done() const;
     // Meaningful once done(): the request ended with an error (see the contract above).
     bool failed() const;
-    long http_status() const;         // 0 when no response came
+    long http_status() const;          // 0 when no response came
     const std::string& error() const;  // what went wrong, "" when nothing did
 
 private:

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "scenes/scenes.h"
 #include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
-#include "services/services_overlays.h"
+#include "scenes/scenes.h"
 #include "services/PlayGameScript.h"
+#include "services/services_overlays.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
 #include "sound/setting_panel_script.h"
@@ -316,8 +316,8 @@ void Home_manager::more_games() { play_click(); }
 
 void Home_manager::handle_back_key() {
     enum id { exit_p, settings, grid, shop, purchase, notify, count };
-    game_object* panels[count] = {exit_panel, setting_panel, level_selection_panel, shop_panel, purchase_panel,
-                                  notify_panel};
+    game_object* panels[count] = {exit_panel, setting_panel,  level_selection_panel,
+                                  shop_panel, purchase_panel, notify_panel};
     unsigned open = 0;
     for (int i = 0; i < count; ++i)
         if (shown(panels[i])) open |= 1u << i;

@@ -1,7 +1,7 @@
 #include "frontend/change_scene_aftersometime.h"
 
-#include "standins/app_services.h"
 #include "saved/saved_keys.h"
+#include "standins/app_services.h"
 
 namespace vb {
 

@@ -1,9 +1,9 @@
 #include "frontend/home_state_dump.h"
 
-#include "frontend/Home_manager.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
 #include "engine/json.h"
+#include "frontend/Home_manager.h"
+#include "gameplay/game_manager.h"
 
 namespace vb {
 

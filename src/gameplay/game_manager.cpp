@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "scenes/scenes.h"
-#include "board/play_layout.h"
 #include "ads/InterstitialAdv.h"
 #include "board/Game_creator.h"
+#include "board/play_layout.h"
 #include "bricks/brick_health_manager.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/object_polling.h"
 #include "saved/saved_keys.h"
+#include "scenes/scenes.h"
 #include "services/PlayGameScript.h"
 #include "shooting/ball_common_script.h"
 #include "shooting/ball_controller.h"
@@ -54,7 +54,8 @@ audio_manager* sound() { return audio_manager::instance; }
 void set_label(game_object* label, const std::string& text) {
     if (!label) return;
     ui_parts& u = label->ui();
-    if (!u.text) u.make_text(text);
+    if (!u.text)
+        u.make_text(text);
     else if (u.text->text != text)
         u.text->text = text;
 }
@@ -133,7 +134,8 @@ void game_manager::start() {
         level = prefs().get_int(keys::level_number);
         start_routine(run_after_some_time());
         show(creator, true);
-        for (const std::string& key : {star_key(level, 1), star_key(level, 2), star_key(level, 3), level_counter_key(level)})
+        for (const std::string& key :
+             {star_key(level, 1), star_key(level, 2), star_key(level, 3), level_counter_key(level)})
             if (!prefs().has_key(key)) prefs().set_string(key, "");
         num_of_extraballs = 50;
     } else if (m == keys::mode_hundred) {
@@ -228,7 +230,20 @@ void game_manager::help_close() {
 void game_manager::handle_back_key() {
     shop_panel_script* shop = shop_panel ? shop_panel->get_behaviour<shop_panel_script>() : nullptr;
     End_Game_manager* end = End_Game_manager::instance;
-    enum panel_id { pause, shop_p, purchase, notify, video, settings, complete, tutorial, over_level, over_arcade, revive, count };
+    enum panel_id {
+        pause,
+        shop_p,
+        purchase,
+        notify,
+        video,
+        settings,
+        complete,
+        tutorial,
+        over_level,
+        over_arcade,
+        revive,
+        count
+    };
     game_object* panels[count] = {pause_panel,
                                   shop_panel,
                                   shop ? shop->purchase_panel : nullptr,
@@ -345,8 +360,7 @@ void game_manager::brick_movement(game_object* temp) {
             temp->set_active(false);
         }
     }
-    if (brick && temp->active_in_hierarchy() && estimate_object &&
-        y < estimate_object->position().y + danger_margin) {
+    if (brick && temp->active_in_hierarchy() && estimate_object && y < estimate_object->position().y + danger_margin) {
         if (auto* s = sound()) s->alert();
         alert_show = true;
     }
@@ -423,13 +437,31 @@ void game_manager::place_bricks() {
         const char* tag = nullptr;
         bool special = false;
         switch (e) {
-            case 1: case 5: case 7: case 10: case 12: case 19: case 21: case 27: case 29: case 31: case 33:
-            case 35: case 37: case 39: case 43: case 46: case 49: tag = "brick"; break;
+            case 1:
+            case 5:
+            case 7:
+            case 10:
+            case 12:
+            case 19:
+            case 21:
+            case 27:
+            case 29:
+            case 31:
+            case 33:
+            case 35:
+            case 37:
+            case 39:
+            case 43:
+            case 46:
+            case 49: tag = "brick"; break;
             case 3: tag = "triangle_brick1"; break;
             case 9: tag = "triangle_brick2"; break;
             case 17: tag = "triangle_brick3"; break;
             case 23: tag = "triangle_brick4"; break;
-            case 25: tag = "brick"; special = true; break;
+            case 25:
+                tag = "brick";
+                special = true;
+                break;
             case 18: tag = gated(15, "Chance"); break;
             case 28: tag = gated(20, "column_destroyer"); break;
             case 30: tag = gated(8, "powerball"); break;
@@ -462,8 +494,8 @@ void game_manager::place_bricks() {
 }
 
 void game_manager::update_slider() {
-    total_brick = static_cast<int>(
-        std::count_if(bricks_in_scene.begin(), bricks_in_scene.end(), [](game_object* o) { return is_brick_kind(o->tag); }));
+    total_brick = static_cast<int>(std::count_if(bricks_in_scene.begin(), bricks_in_scene.end(),
+                                                 [](game_object* o) { return is_brick_kind(o->tag); }));
 }
 
 void game_manager::next() {
@@ -589,10 +621,10 @@ void game_manager::set_ball(game_object* target) {
 bool game_manager::any_panel_open_for_touch() const {
     shop_panel_script* shop = shop_panel ? shop_panel->get_behaviour<shop_panel_script>() : nullptr;
     End_Game_manager* end = End_Game_manager::instance;
-    for (game_object* p : {pause_panel, shop_panel, shop ? shop->notify_panel : nullptr, shop ? shop->video_panel : nullptr,
-                           setting_panel, level_complete_panel, tutorial_panel,
-                           end ? end->game_over_panel_level : nullptr, end ? end->game_over_panel_arcade : nullptr,
-                           end ? end->revive_panel : nullptr})
+    for (game_object* p :
+         {pause_panel, shop_panel, shop ? shop->notify_panel : nullptr, shop ? shop->video_panel : nullptr,
+          setting_panel, level_complete_panel, tutorial_panel, end ? end->game_over_panel_level : nullptr,
+          end ? end->game_over_panel_arcade : nullptr, end ? end->revive_panel : nullptr})
         if (shown(p)) return true;
     return false;
 }
@@ -609,8 +641,8 @@ bool game_manager::Check_ui() {
     graphicsRaycasterResult = hits.empty() ? nullptr : hits.back();
     if (!graphicsRaycasterResult || any_panel_open_for_touch()) return false;
     const game_object& e = *graphicsRaycasterResult;
-    static const char* hud_names[] = {"BottomImage", "BottomBorder", "TopBorder", "pause", "brick_score_reducer",
-                                      "ball_fall_down_btn"};
+    static const char* hud_names[] = {"BottomImage", "BottomBorder",        "TopBorder",
+                                      "pause",       "brick_score_reducer", "ball_fall_down_btn"};
     bool hud = e.tag == "bottom";
     for (const char* n : hud_names) hud = hud || e.name == n;
     if (!hud) return false;

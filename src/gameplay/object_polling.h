@@ -26,8 +26,8 @@ public:
     static object_polling* instance;
 
     std::vector<game_object*> pooled_objects;  // every instance, in creation order
-    std::vector<object_pool> items_to_pool;     // the plan
-    game_object* objects_holder = nullptr;      // parent of every instance
+    std::vector<object_pool> items_to_pool;    // the plan
+    game_object* objects_holder = nullptr;     // parent of every instance
 
     void awake() override;
     void start() override;

@@ -2,8 +2,8 @@
 
 #include "bricks/brick_health_manager.h"
 #include "endgame/End_Game_manager.h"
-#include "gameplay/game_manager.h"
 #include "engine/json.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 #include "shooting/ball_controller.h"
 #include "shop/shop_panel_script.h"
@@ -17,7 +17,8 @@ void write_play_state(json_writer& w) {
         vec3 p = gm->ball->position();
         w.key("ball").begin_object().key("x").value(p.x).key("y").value(p.y).end_object();
     }
-    if (ball_controller* bc = ball_controller::Instance) w.key("current_ball_state").value(ball_state_name(bc->current_ball_state));
+    if (ball_controller* bc = ball_controller::Instance)
+        w.key("current_ball_state").value(ball_state_name(bc->current_ball_state));
     w.key("level").value(gm->level);
     w.key("level_score_counter").value(gm->level_score_counter);
     w.key("num_of_extraballs").value(gm->num_of_extraballs);
@@ -65,11 +66,11 @@ void write_play_state(json_writer& w) {
     }
     w.key("open_panels").begin_array();
     End_Game_manager* end = End_Game_manager::instance;
-    for (game_object* p : {gm->pause_panel, gm->setting_panel, gm->tutorial_panel, gm->level_complete_panel, gm->shop_panel,
-                           shop ? shop->ball_panel : nullptr, shop ? shop->coin_panel : nullptr,
-                           shop ? shop->purchase_panel : nullptr, shop ? shop->notify_panel : nullptr,
-                           shop ? shop->video_panel : nullptr, end ? end->revive_panel : nullptr,
-                           end ? end->game_over_panel_level : nullptr, end ? end->game_over_panel_arcade : nullptr})
+    for (game_object* p :
+         {gm->pause_panel, gm->setting_panel, gm->tutorial_panel, gm->level_complete_panel, gm->shop_panel,
+          shop ? shop->ball_panel : nullptr, shop ? shop->coin_panel : nullptr, shop ? shop->purchase_panel : nullptr,
+          shop ? shop->notify_panel : nullptr, shop ? shop->video_panel : nullptr, end ? end->revive_panel : nullptr,
+          end ? end->game_over_panel_level : nullptr, end ? end->game_over_panel_arcade : nullptr})
         if (shown(p)) w.value(p->name);
     w.end_array();
 }

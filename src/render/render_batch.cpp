@@ -230,7 +230,8 @@ void geometry_batch::arc(vec2 center, float ro, float ri, float a0, float a1, rg
     }
     for (int i = 0; i < n; ++i) {
         const int a = base + 4 * i, b = a + 4;
-        for (int k = 0; k < 3; ++k) indices_.insert(indices_.end(), {a + k, b + k, b + k + 1, a + k, b + k + 1, a + k + 1});
+        for (int k = 0; k < 3; ++k)
+            indices_.insert(indices_.end(), {a + k, b + k, b + k + 1, a + k, b + k + 1, a + k + 1});
     }
 }
 

@@ -66,8 +66,7 @@ public:
     void textured_quad(const vec2 p[4], const SDL_FPoint uv[4], rgba c);
 
     // Points of a rounded rectangle (clockwise on screen) in f's local units, into out.
-    static void rounded_rect_points(const xform& f, vec2 center, vec2 half, float radius_local,
-                                    std::vector<vec2>& out);
+    static void rounded_rect_points(const xform& f, vec2 center, vec2 half, float radius_local, std::vector<vec2>& out);
     // Segments for a curve of `radius_px` whose chords stay within a quarter pixel.
     static int segments_for(float radius_px, float sweep_radians = 6.2831853f);
 

@@ -41,11 +41,11 @@ struct world_paint {
     geometry_batch& b;
     text_system* text;
     const game_object& obj;
-    xform f;            // the unit square to pixels
-    color tint;         // sprite tint, times any fade
-    float px_per_unit;  // world unit to pixels
-    float time;         // game seconds
-    float age;          // game seconds since an effect was first seen
+    xform f;                   // the unit square to pixels
+    color tint;                // sprite tint, times any fade
+    float px_per_unit;         // world unit to pixels
+    float time;                // game seconds
+    float age;                 // game seconds since an effect was first seen
     color source{1, 1, 1, 1};  // particles: the colour of what broke
 };
 
@@ -53,12 +53,12 @@ struct ui_paint {
     geometry_batch& b;
     text_system* text;
     const game_object& obj;
-    vec2 center;     // pixels
-    vec2 size;       // pixels
-    float unit_px;   // one canvas unit in pixels
-    color col;       // image colour, times any fade
-    float fill;      // fill amount 0..1, from the left
-    float time;      // unscaled seconds
+    vec2 center;    // pixels
+    vec2 size;      // pixels
+    float unit_px;  // one canvas unit in pixels
+    color col;      // image colour, times any fade
+    float fill;     // fill amount 0..1, from the left
+    float time;     // unscaled seconds
     bool button = false;
     bool pressed = false;
 };

@@ -80,7 +80,8 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
     for (int y = 0; y < s->h; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a.sheet->pixels) +
                                                             static_cast<ptrdiff_t>(y) * a.sheet->pitch);
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
+        auto* dst =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             const uint32_t v = src[x];
             auto mod = [&](int shift, uint8_t m) { return (((v >> shift) & 255u) * m / 255u) << shift; };

@@ -77,7 +77,7 @@ private:
     struct atlas {
         ~atlas();
         SDL_Texture* texture = nullptr;
-        SDL_Surface* sheet = nullptr;                          // white glyphs, for tinting
+        SDL_Surface* sheet = nullptr;                      // white glyphs, for tinting
         std::unordered_map<uint32_t, SDL_Texture*> tints;  // by packed colour
         int w = 0, h = 0;
         int outline_px = 1;

@@ -74,7 +74,8 @@ sprite_cache::sprite_cache(SDL_Renderer* out, uint64_t& textures_created) : out_
 SDL_Rect sprite_cache::opaque_inside(const SDL_Surface* pic) {
     auto at = [&](int x, int y) {
         return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pic->pixels) +
-                                                 static_cast<ptrdiff_t>(y) * pic->pitch)[x] >> 24;
+                                                 static_cast<ptrdiff_t>(y) * pic->pitch)[x] >>
+               24;
     };
     const int my = pic->h / 2, mx = pic->w / 2;
     if (at(mx, my) != 255) return {};
@@ -182,7 +183,9 @@ sprite_cache::entry* sprite_cache::make(const key& k, vec2 phase, bool opaque, p
                     dst[x] = 0;
                 } else {
                     // Premultiplied to straight colour.
-                    auto un = [&](int shift) { return std::min(255u, (((v >> shift) & 255u) * 255u + a / 2) / a) << shift; };
+                    auto un = [&](int shift) {
+                        return std::min(255u, (((v >> shift) & 255u) * 255u + a / 2) / a) << shift;
+                    };
                     dst[x] = (a << 24) | un(16) | un(8) | un(0);
                 }
                 src[x] = 0;  // the scratch stays clear for the next picture
@@ -225,8 +228,10 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
     const int x = static_cast<int>(ix) + e->x0, y = static_cast<int>(iy) + e->y0;
     if (scale != 1.f) {
         // Grown about the origin.
-        const SDL_FPoint centre{(phase.x - static_cast<float>(e->x0)) * scale, (phase.y - static_cast<float>(e->y0)) * scale};
-        const SDL_FRect dst{qx - centre.x, qy - centre.y, static_cast<float>(e->w) * scale, static_cast<float>(e->h) * scale};
+        const SDL_FPoint centre{(phase.x - static_cast<float>(e->x0)) * scale,
+                                (phase.y - static_cast<float>(e->y0)) * scale};
+        const SDL_FRect dst{qx - centre.x, qy - centre.y, static_cast<float>(e->w) * scale,
+                            static_cast<float>(e->h) * scale};
         if (angle_deg == 0.f)
             SDL_RenderCopyF(out_, e->texture, nullptr, &dst);
         else
@@ -508,8 +513,7 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
             fade = 0.8f * wv.pulse;
         }
         // Effects reach further than their square; everything else stays inside it.
-        const float reach =
-            (tweens_.is_effect(*o) ? 4.f * ppu : 0.f) + 0.75f * swell * (f.ax.length() + f.ay.length());
+        const float reach = (tweens_.is_effect(*o) ? 4.f * ppu : 0.f) + 0.75f * swell * (f.ax.length() + f.ay.length());
         if (f.origin.x + reach < vx0 || f.origin.x - reach > vx1 || f.origin.y + reach < vy0 ||
             f.origin.y - reach > vy1)
             continue;
@@ -555,8 +559,10 @@ bool renderer::draw_cached(const painter_registry::world_art& art, const world_p
                  uint64_t{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(under->paint))} << 32;
     // Painters see the frame upright at the quantised size, wherever the cache puts it.
     auto paint = [&](geometry_batch& b, text_system* t, vec2 o) {
-        world_paint q{b, t, p.obj, xform{o, {static_cast<float>(qx) * 0.25f, 0}, {0, -static_cast<float>(qy) * 0.25f}},
-                      p.tint, p.px_per_unit, p.time, p.age};
+        world_paint q{b,      t,
+                      p.obj,  xform{o, {static_cast<float>(qx) * 0.25f, 0}, {0, -static_cast<float>(qy) * 0.25f}},
+                      p.tint, p.px_per_unit,
+                      p.time, p.age};
         q.source = p.source;
         if (under) {
             world_paint c = q;
@@ -577,11 +583,21 @@ bool renderer::draw_cached(const painter_registry::ui_art& art, const ui_paint& 
     k.w[0] = reinterpret_cast<uintptr_t>(art.paint);
     k.w[1] = static_cast<uint64_t>(look::ui) | static_cast<uint64_t>(qx) << 8 | static_cast<uint64_t>(qy) << 32;
     k.w[2] = packed(to_rgba(p.col)) | static_cast<uint64_t>(art.key(p)) << 32;
-    k.w[3] = static_cast<uint64_t>(unit) | static_cast<uint64_t>(std::lround(std::clamp(p.fill, 0.f, 1.f) * 4096.f)) << 24 |
+    k.w[3] = static_cast<uint64_t>(unit) |
+             static_cast<uint64_t>(std::lround(std::clamp(p.fill, 0.f, 1.f) * 4096.f)) << 24 |
              (p.button ? 1ull : 0ull) << 40 | (p.pressed ? 1ull : 0ull) << 41;
     auto paint = [&](geometry_batch& b, text_system* t, vec2 o) {
-        ui_paint q{b, t, p.obj, o, {static_cast<float>(qx) * 0.25f, static_cast<float>(qy) * 0.25f},
-                   static_cast<float>(unit) / 1024.f, p.col, p.fill, p.time, p.button, p.pressed};
+        ui_paint q{b,
+                   t,
+                   p.obj,
+                   o,
+                   {static_cast<float>(qx) * 0.25f, static_cast<float>(qy) * 0.25f},
+                   static_cast<float>(unit) / 1024.f,
+                   p.col,
+                   p.fill,
+                   p.time,
+                   p.button,
+                   p.pressed};
         art.paint(q);
     };
     batch_.flush();
@@ -625,8 +641,7 @@ void renderer::draw_world_labels(engine& /*e*/, const SDL_Rect& vp, float ppu, v
                                        : t.align == ui_text::right ? text_system::align::right
                                                                    : text_system::align::center;
         text_.draw(batch_, t.text, px, at, how, to_rgba(t.col, alpha / std::max(0.001f, t.col.a)),
-                   to_rgba(outline_ink, alpha), to_rgba({0, 0, 0, 0.35f}, alpha), std::max(1.f, px * 0.08f),
-                   steady);
+                   to_rgba(outline_ink, alpha), to_rgba({0, 0, 0, 0.35f}, alpha), std::max(1.f, px * 0.08f), steady);
     }
     batch_.set_texture(nullptr);
 }
@@ -664,8 +679,7 @@ void renderer::walk_ui(game_object& o, vec2 parent_center, vec2 parent_size, ui_
         if (disabled) alpha *= 0.6f;
         if (pressed) xf.o.y += 6.f * xf.s;
     }
-    if (u && u->scroll && u->scroll->page_count > 0 &&
-        o.child_count() == static_cast<size_t>(u->scroll->page_count)) {
+    if (u && u->scroll && u->scroll->page_count > 0 && o.child_count() == static_cast<size_t>(u->scroll->page_count)) {
         // One child per page: only the current one shows.
         if (game_object* page = o.child(static_cast<size_t>(u->scroll->current_page)))
             walk_ui(*page, center, size, xf, alpha, time);
@@ -716,9 +730,11 @@ void renderer::draw_element(game_object& o, vec2 c, vec2 size, float unit_px, fl
         const float span = s.max_value - s.min_value;
         const float t = span != 0 ? std::clamp((s.value - s.min_value) / span, 0.f, 1.f) : 0.f;
         batch_.set_texture(nullptr);
-        if (!u.image) batch_.fill_rounded_rect(c, {size.x * 0.5f, size.y * 0.15f}, size.y * 0.15f, to_rgba({1, 1, 1, 0.2f}, alpha));
-        const vec2 knob = s.horizontal ? vec2{c.x - size.x * 0.5f + t * size.x, c.y}
-                                       : vec2{c.x, c.y + size.y * 0.5f - t * size.y};
+        if (!u.image)
+            batch_.fill_rounded_rect(c, {size.x * 0.5f, size.y * 0.15f}, size.y * 0.15f,
+                                     to_rgba({1, 1, 1, 0.2f}, alpha));
+        const vec2 knob =
+            s.horizontal ? vec2{c.x - size.x * 0.5f + t * size.x, c.y} : vec2{c.x, c.y + size.y * 0.5f - t * size.y};
         const float r = std::round(0.5f * std::min(size.x, size.y) * 0.95f * 4.f) * 0.25f;
         const float a = alpha * (disabled ? 0.5f : 1.f);
         auto paint_knob = [&](geometry_batch& b, text_system*, vec2 at) {

@@ -95,8 +95,8 @@ public:
     bool draw(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, Paint&& paint, float scale = 1.f) {
         using fn_t = std::remove_reference_t<Paint>;
         auto call = [](void* c, geometry_batch& b, text_system* t, vec2 o) { (*static_cast<fn_t*>(c))(b, t, o); };
-        return draw_with(k, at, angle_deg, alpha, opaque, paint_fn{const_cast<void*>(static_cast<const void*>(&paint)), call},
-                         scale);
+        return draw_with(k, at, angle_deg, alpha, opaque,
+                         paint_fn{const_cast<void*>(static_cast<const void*>(&paint)), call}, scale);
     }
 
     void end_frame();
@@ -109,7 +109,7 @@ private:
         size_t operator()(const key& k) const;
     };
     struct entry {
-        SDL_Texture* texture = nullptr;  // null: the picture is empty
+        SDL_Texture* texture = nullptr;    // null: the picture is empty
         int x0 = 0, y0 = 0, w = 0, h = 0;  // the texture's corner from the snapped origin, its size
         uint8_t alpha = 255;
         SDL_Rect inner{0, 0, 0, 0};  // opaque middle, copied unblended (software output only)

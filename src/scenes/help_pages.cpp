@@ -18,21 +18,23 @@ struct page_text {
 
 const page_text pages[] = {
     {"AIM AND FIRE",
-     {"Press anywhere on the field and drag.", "The dotted line shows where the balls go", "and where they bounce first.",
-      "Let go to fire the whole volley.", "", "The first ball back sets the next", "launch point."}},
+     {"Press anywhere on the field and drag.", "The dotted line shows where the balls go",
+      "and where they bounce first.", "Let go to fire the whole volley.", "", "The first ball back sets the next",
+      "launch point."}},
     {"THE SLIDER",
      {"For a fine shot, drag the slider", "under the field: it sweeps the aim", "from wall to wall.", "",
       "Let go of the slider to fire."}},
     {"PICK-UPS",
      {"+ ball: one more ball every volley", "Ring: balls in flight bounce back", "once more from the bottom",
-      "Two balls: the ball splits in two", "Bolt: every ball breaks a brick at once", "Beams: hit a whole row, column or both",
-      "Coin: one more coin"}},
+      "Two balls: the ball splits in two", "Bolt: every ball breaks a brick at once",
+      "Beams: hit a whole row, column or both", "Coin: one more coin"}},
     {"BOOSTERS",
      {"Fall down: drops every ball at once", "-5: takes 5 from every brick", "+10: ten more balls for one volley", "",
       "Boosters come from the coin task,", "or cost 100 coins each."}},
     {"STARS",
-     {"Clear every brick to finish a level.", "In one volley each broken brick is", "worth 10 more than the one before:",
-      "break many at once for more stars.", "", "A brick that reaches the bottom line", "ends the game."}},
+     {"Clear every brick to finish a level.", "In one volley each broken brick is",
+      "worth 10 more than the one before:", "break many at once for more stars.", "",
+      "A brick that reaches the bottom line", "ends the game."}},
 };
 
 }  // namespace

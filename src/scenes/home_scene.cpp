@@ -1,13 +1,13 @@
 #include <string>
 
 #include "ads/Advertisment.h"
+#include "engine/engine.h"
+#include "engine/json.h"
 #include "frontend/CanvasGraphicsRaycaster.h"
 #include "frontend/Home_manager.h"
 #include "frontend/change_scene_aftersometime.h"
 #include "frontend/home_state_dump.h"
 #include "gameplay/game_manager.h"
-#include "engine/engine.h"
-#include "engine/json.h"
 #include "scenes/help_pages.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_kit.h"
@@ -38,8 +38,8 @@ game_object& level_button(engine& e, game_object* grid, int n, Home_manager* hom
     const int i = n - 1;
     const vec2 pos{(static_cast<float>(i % grid_columns) - (grid_columns - 1) / 2.f) * grid_step_x,
                    600.f - static_cast<float>(i / grid_columns) * grid_step_y};
-    game_object& b = image(e, ("level_" + std::to_string(n)).c_str(), grid, pos, level_button_size, level_open_colour,
-                           "level_open");
+    game_object& b =
+        image(e, ("level_" + std::to_string(n)).c_str(), grid, pos, level_button_size, level_open_colour, "level_open");
     b.ui().make_button().on_click.push_back([home, n] { home->levels(n); });
     b.anim();
     label(e, "number", &b, {0, 16}, std::to_string(n), 48, {0.1f, 0.12f, 0.2f, 1});
@@ -86,10 +86,10 @@ void build_home_scene(engine& e) {
     const char* top_names[] = {"setting_btn", "shop_btn", "leaderboard_btn", "achievement_btn"};
     const char* top_sprites[] = {"icon_settings", "icon_shop", "icon_leaderboard", "icon_achievements"};
     void (Home_manager::*top_ops[])() = {&Home_manager::setting_btn, &Home_manager::shop_btn,
-                                          &Home_manager::Leader_board_btn, &Home_manager::achivement_btn};
+                                         &Home_manager::Leader_board_btn, &Home_manager::achivement_btn};
     for (int i = 0; i < 4; ++i) {
-        game_object& b = image(e, top_names[i], &canvas_object, {-330.f + 220.f * i, 800}, {150, 150}, panel_card,
-                               top_sprites[i]);
+        game_object& b =
+            image(e, top_names[i], &canvas_object, {-330.f + 220.f * i, 800}, {150, 150}, panel_card, top_sprites[i]);
         b.ui().make_button().on_click.push_back(call(top_ops[i]));
         b.anim();
         home->buttons_top.push_back(&b);
@@ -98,7 +98,8 @@ void build_home_scene(engine& e) {
 
     game_object& title = label(e, "title", &canvas_object, {0, 460}, "VOLLEY BRICKS", 104, accent);
     title.anim();
-    game_object& subtitle = label(e, "subtitle", &canvas_object, {0, 340}, "aim  -  bounce  -  break", 44, {1, 1, 1, 0.7f});
+    game_object& subtitle =
+        label(e, "subtitle", &canvas_object, {0, 340}, "aim  -  bounce  -  break", 44, {1, 1, 1, 0.7f});
     subtitle.anim();
     home->home_sceen.push_back(&title);
     home->home_sceen.push_back(&subtitle);
@@ -109,9 +110,10 @@ void build_home_scene(engine& e) {
         float y;
         color c;
     };
-    const mode modes[] = {{"level_mode_btn", "LEVELS", &Home_manager::level_btn, 60, accent},
-                          {"arcade_mode_btn", "ARCADE", &Home_manager::arcade_btn, -140, {0.55f, 0.40f, 0.96f, 1}},
-                          {"hundred_mode_btn", "100 BALLS", &Home_manager::level_100_btn, -340, {0.99f, 0.55f, 0.30f, 1}}};
+    const mode modes[] = {
+        {"level_mode_btn", "LEVELS", &Home_manager::level_btn, 60, accent},
+        {"arcade_mode_btn", "ARCADE", &Home_manager::arcade_btn, -140, {0.55f, 0.40f, 0.96f, 1}},
+        {"hundred_mode_btn", "100 BALLS", &Home_manager::level_100_btn, -340, {0.99f, 0.55f, 0.30f, 1}}};
     for (const mode& m : modes) {
         game_object& b = button(e, m.name, &canvas_object, {0, m.y}, {640, 160}, m.text, call(m.op), m.c);
         home->home_sceen.push_back(&b);
@@ -130,7 +132,8 @@ void build_home_scene(engine& e) {
     game_object& content = ui_object(e, "grid_content", &grid_panel, {0, -40}, {1000, 1600});
     game_object& frame = ui_object(e, "grid_frame", &content, {0, 0}, {1000, 1600});
     game_object& inner = ui_object(e, "grid_inner", &frame, {0, 0}, {1000, 1600});
-    game_object& top_row = label(e, "grid_hint", &inner, {0, 690}, "Clear a level to open the next", 34, {1, 1, 1, 0.6f});
+    game_object& top_row =
+        label(e, "grid_hint", &inner, {0, 690}, "Clear a level to open the next", 34, {1, 1, 1, 0.6f});
     top_row.anim();
     game_object& grid = ui_object(e, "grid", &inner, {0, -40}, {1000, 1500});
     grid.anim();
@@ -151,8 +154,8 @@ void build_home_scene(engine& e) {
     highlight.ui().rect->raycast_target = false;
     const char* faces[] = {"TERRIBLE", "BAD", "OKAY", "GOOD", "GREAT"};
     for (int i = 0; i < 5; ++i) {
-        game_object& f = image(e, ("emoji_" + std::to_string(i)).c_str(), &exit_card, {-320.f + 160.f * i, 100}, {130, 130},
-                               {1, 1, 1, 1}, faces[i]);
+        game_object& f = image(e, ("emoji_" + std::to_string(i)).c_str(), &exit_card, {-320.f + 160.f * i, 100},
+                               {130, 130}, {1, 1, 1, 1}, faces[i]);
         f.ui().make_button().on_click.push_back([home, i] { home->emoji_btn(i); });
         home->emoji.push_back(&f);
     }
@@ -166,9 +169,12 @@ void build_home_scene(engine& e) {
     auto* settings = settings_panel.add_behaviour<setting_panel_script>();
     game_object& setting_card = *settings_panel.child(0);
     settings->button_sound_on = &button(e, "button_sound_on", &setting_card, {0, 150}, {520, 120}, "SOUND ON", [] {});
-    settings->button_sound_off = &button(e, "button_sound_off", &setting_card, {0, 150}, {520, 120}, "SOUND OFF", [] {});
-    settings->button_sound_bg_on = &button(e, "button_sound_bg_on", &setting_card, {0, 0}, {520, 120}, "MUSIC ON", [] {});
-    settings->button_sound_bg_off = &button(e, "button_sound_bg_off", &setting_card, {0, 0}, {520, 120}, "MUSIC OFF", [] {});
+    settings->button_sound_off =
+        &button(e, "button_sound_off", &setting_card, {0, 150}, {520, 120}, "SOUND OFF", [] {});
+    settings->button_sound_bg_on =
+        &button(e, "button_sound_bg_on", &setting_card, {0, 0}, {520, 120}, "MUSIC ON", [] {});
+    settings->button_sound_bg_off =
+        &button(e, "button_sound_bg_off", &setting_card, {0, 0}, {520, 120}, "MUSIC OFF", [] {});
     button(e, "help_btn", &setting_card, {0, -150}, {520, 120}, "HOW TO PLAY", call(&Home_manager::help));
     button(e, "setting_close_btn", &setting_card, {0, -300}, {520, 120}, "CLOSE", [settings] { settings->close(); });
 

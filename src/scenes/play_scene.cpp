@@ -3,11 +3,12 @@
 #include "ads/Advertisment.h"
 #include "board/Game_creator.h"
 #include "endgame/End_Game_manager.h"
+#include "endgame/offer_countdown.h"
+#include "engine/engine.h"
 #include "frontend/Camera_sclaer_script.h"
 #include "frontend/CanvasGraphicsRaycaster.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/object_polling.h"
-#include "engine/engine.h"
 #include "scenes/play_templates.h"
 #include "scenes/play_wiring.h"
 #include "scenes/scenes.h"
@@ -18,7 +19,6 @@
 #include "shooting/Line_manager.h"
 #include "shooting/ball_controller.h"
 #include "shooting/slider_script.h"
-#include "endgame/offer_countdown.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
 #include "sound/setting_panel_script.h"
@@ -111,10 +111,10 @@ void build_pool(engine& e, play_parts& p) {
         int amount;
     };
     static const plan pool_plan[] = {
-        {"Extra_Balls", 320},        {"brick", 160},         {"triangle_brick1", 24}, {"triangle_brick2", 24},
-        {"triangle_brick3", 24},     {"triangle_brick4", 24}, {"Extra_ball_powerups", 22}, {"Chance", 8},
-        {"column_destroyer", 8},     {"row_destroyer", 8},   {"row_column_destroyer", 8}, {"powerball", 8},
-        {"brick_score_reducer", 8},  {"double_ball", 8},
+        {"Extra_Balls", 320},       {"brick", 160},          {"triangle_brick1", 24},     {"triangle_brick2", 24},
+        {"triangle_brick3", 24},    {"triangle_brick4", 24}, {"Extra_ball_powerups", 22}, {"Chance", 8},
+        {"column_destroyer", 8},    {"row_destroyer", 8},    {"row_column_destroyer", 8}, {"powerball", 8},
+        {"brick_score_reducer", 8}, {"double_ball", 8},
     };
     for (const plan& pl : pool_plan) p.pool->items_to_pool.push_back({pl.amount, e.res().find_template(pl.name)});
 }
@@ -194,11 +194,20 @@ void build_loader(engine& e, play_parts& p) {
     game_object& creator = e.create("creator");
     creator.set_position({column0_x, top_row_y, 0});
     p.loader = creator.add_behaviour<Game_creator>();
-    static const char* code_templates[] = {"brick",           "Chance",          "Extra_ball_powerups",
-                                           "Star",            "brick_score_reducer", "triangle_brick1",
-                                           "triangle_brick2", "triangle_brick3", "triangle_brick4",
-                                           "column_destroyer", "row_destroyer",  "row_column_destroyer",
-                                           "double_ball",     "powerball"};
+    static const char* code_templates[] = {"brick",
+                                           "Chance",
+                                           "Extra_ball_powerups",
+                                           "Star",
+                                           "brick_score_reducer",
+                                           "triangle_brick1",
+                                           "triangle_brick2",
+                                           "triangle_brick3",
+                                           "triangle_brick4",
+                                           "column_destroyer",
+                                           "row_destroyer",
+                                           "row_column_destroyer",
+                                           "double_ball",
+                                           "powerball"};
     for (const char* name : code_templates) p.loader->objects.push_back(e.res().find_template(name));
     creator.set_active(false);
     p.creator = &creator;
@@ -209,7 +218,8 @@ void build_hud(engine& e, play_parts& p) {
     game_object& canvas_object = *p.canvas;
     game_object& top = image(e, "TopBorder", &canvas_object, {0, top_bar_y}, {4000, top_bar_h}, hud_dark, "");
     button(e, "pause", &top, {-450, 0}, {110, 110}, "II", call(&game_manager::pause_function));
-    game_object& bottom = image(e, "BottomBorder", &canvas_object, {0, bottom_bar_y}, {4000, bottom_bar_h}, hud_dark, "");
+    game_object& bottom =
+        image(e, "BottomBorder", &canvas_object, {0, bottom_bar_y}, {4000, bottom_bar_h}, hud_dark, "");
     image(e, "BottomImage", &bottom, {0, 0}, {canvas_w, bottom_bar_h - 16}, {0.10f, 0.11f, 0.17f, 1});
 
     // Arcade HUD: children 2 and 4 are the titles the hundred-balls mode hides.
@@ -350,7 +360,8 @@ void build_revive_panel(engine& e, play_parts& p) {
     p.close_btn = &button(e, "close_button", &card, {0, -260}, {300, 100}, "NO THANKS", [end] { end->close(); });
     game_object& countdown_ring = image(e, "offer_countdown", &card, {0, 250}, {130, 130}, gold, "countdown");
     countdown_ring.ui().rect->raycast_target = false;
-    countdown_ring.add_behaviour<offer_countdown>()->seconds = &label(e, "offer_seconds", &countdown_ring, {0, 0}, "10", 56);
+    countdown_ring.add_behaviour<offer_countdown>()->seconds =
+        &label(e, "offer_seconds", &countdown_ring, {0, 0}, "10", 56);
 }
 
 // Every field of the controller and the end-of-game manager that the scene fills in.
@@ -382,7 +393,8 @@ void wire_controller(play_parts& p) {
     gm->level_complete_star1 = p.stars[0];
     gm->level_complete_star2 = p.stars[1];
     gm->level_complete_star3 = p.stars[2];
-    gm->ball_list = {"ball_1", "ball_2", "ball_3", "ball_4", "ball_5", "ball_6", "ball_7", "ball_8", "ball_9", "ball_10"};
+    gm->ball_list = {"ball_1", "ball_2", "ball_3", "ball_4", "ball_5",
+                     "ball_6", "ball_7", "ball_8", "ball_9", "ball_10"};
     gm->score_text = p.score;
     gm->brick_text = p.bricks_left;
     gm->Game_over_border = p.border;

@@ -78,10 +78,10 @@ void build_square_brick(game_object& root) {
 // The four right triangles of a cell, named by the corner that holds the right angle:
 // 1 bottom-left, 2 bottom-right, 3 top-left, 4 top-right.
 struct triangle_shape {
-    vec2 a, b, c;            // counter-clockwise
-    vec2 hyp_from, hyp_to;   // the diagonal
-    vec2 outward;            // unit normal of the diagonal, away from the solid
-    const char* cross_tag;   // the diagonal's tag for the aim line
+    vec2 a, b, c;           // counter-clockwise
+    vec2 hyp_from, hyp_to;  // the diagonal
+    vec2 outward;           // unit normal of the diagonal, away from the solid
+    const char* cross_tag;  // the diagonal's tag for the aim line
     bool bottom_leg, left_leg;
 };
 
@@ -90,8 +90,24 @@ const triangle_shape& triangle(int kind) {
     static const triangle_shape t[4] = {
         {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {s, s}, "right_cross", true, true},
         {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-s, s}, "left_cross", true, false},
-        {{-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {s, -s}, "right_cross", false, true},
-        {{0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {-s, -s}, "left_cross", false, false},
+        {{-0.5f, -0.5f},
+         {0.5f, 0.5f},
+         {-0.5f, 0.5f},
+         {-0.5f, -0.5f},
+         {0.5f, 0.5f},
+         {s, -s},
+         "right_cross",
+         false,
+         true},
+        {{0.5f, -0.5f},
+         {0.5f, 0.5f},
+         {-0.5f, 0.5f},
+         {0.5f, -0.5f},
+         {-0.5f, 0.5f},
+         {-s, -s},
+         "left_cross",
+         false,
+         false},
     };
     return t[kind - 1];
 }
@@ -105,7 +121,8 @@ void build_triangle_brick(game_object& root, int kind) {
     // Child 1: the diagonal a ball bounces off, a hair outside the solid so the ball meets it
     // first; the ball passes its damage to the parent.
     vec2 mid = (t.hyp_from + t.hyp_to) * 0.5f;
-    game_object& cross = child(e, root, "cross_collider", {mid.x + t.outward.x * 0.02f, mid.y + t.outward.y * 0.02f, 0});
+    game_object& cross =
+        child(e, root, "cross_collider", {mid.x + t.outward.x * 0.02f, mid.y + t.outward.y * 0.02f, 0});
     cross.tag = root.tag;
     vec2 d = t.hyp_to - t.hyp_from;
     cross.set_local_rotation_deg(std::atan2(d.y, d.x) * rad_to_deg);
@@ -216,19 +233,23 @@ void register_play_templates(engine& e) {
             {p.name, p.name, [name, sprite](game_object& o) { build_pickup(o, name, sprite); }, {0, 0, plane_z}, 0});
     }
     r.add_template({"Extra_Balls", "Extra_Balls", build_ball, {0, launch_y, plane_z}, 0});
-    r.add_template({"pointer", "Untagged",
+    r.add_template({"pointer",
+                    "Untagged",
                     [](game_object& o) {
                         o.set_local_scale({0.12f, 0.12f, 1});
                         o.sprite().sprite = "dot";
                     },
-                    {}, 0});
-    r.add_template({"box", "Mesh",
+                    {},
+                    0});
+    r.add_template({"box",
+                    "Mesh",
                     [](game_object& o) {
                         o.set_local_scale({cell, cell, 1});
                         o.sprite().sprite = "cell";
                         o.sprite().sorting_order = -10;
                     },
-                    {}, 0});
+                    {},
+                    0});
     r.add_template({"score_text", "Untagged", build_score_popup, {}, 0});
     r.add_template({"brick_partical", "Untagged", [](game_object& o) { build_effect(o, "particles_square"); }, {}, 0});
     r.add_template(

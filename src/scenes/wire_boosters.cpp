@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 
 namespace vb {
 

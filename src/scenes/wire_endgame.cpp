@@ -7,8 +7,8 @@
 #include "endgame/coin_slider.h"
 #include "endgame/extimation.h"
 #include "endgame/star_manager.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "scenes/play_templates.h"
 #include "scenes/ui_kit.h"
 

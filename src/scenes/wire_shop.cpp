@@ -36,11 +36,13 @@ const color unselected_tab{0.20f, 0.24f, 0.33f, 1};
 const color white = text_white;
 
 // The skins' pictures: sprite "ball_N", tinted like the ball of the play scene (skins 3 to 5).
-const color skin_tints[10] = {white, white, {1.f, 0.45f, 0.45f, 1}, {0.45f, 1.f, 0.55f, 1}, {0.55f, 0.65f, 1.f, 1},
-                              white, white, white, white, white};
+const color skin_tints[10] = {
+    white, white, {1.f, 0.45f, 0.45f, 1}, {0.45f, 1.f, 0.55f, 1}, {0.55f, 0.65f, 1.f, 1}, white, white, white,
+    white, white};
 
 // A picture that lets touches through to what is under it.
-game_object& picture(engine& e, const char* name, game_object* parent, vec2 pos, vec2 size, color c, const char* sprite) {
+game_object& picture(engine& e, const char* name, game_object* parent, vec2 pos, vec2 size, color c,
+                     const char* sprite) {
     game_object& o = image(e, name, parent, pos, size, c, sprite);
     o.ui().rect->raycast_target = false;
     return o;
@@ -62,15 +64,16 @@ game_object& dialog(engine& e, game_object*& field, const char* name, game_objec
 game_object& skin_button(engine& e, shop_panel_script* s, game_object& content, int n) {
     const int row = (n - 1) / 2;
     const float x = (n % 2 == 1) ? -skin_column_x : skin_column_x;
-    game_object& b = button(e, ("skin_btn_" + std::to_string(n)).c_str(), &content,
-                            {x, skin_first_row_y - skin_row_step * static_cast<float>(row)}, skin_button_size, "",
-                            [s, n] { s->ball_btn(n); }, white);
+    game_object& b = button(
+        e, ("skin_btn_" + std::to_string(n)).c_str(), &content,
+        {x, skin_first_row_y - skin_row_step * static_cast<float>(row)}, skin_button_size, "",
+        [s, n] { s->ball_btn(n); }, white);
     b.ui().image->sprite = "uncheck_ball";
     picture(e, "picture", &b, {-110, 0}, {130, 130}, skin_tints[n - 1], ("ball_" + std::to_string(n)).c_str());
     game_object& status = ui_object(e, "status", &b, {80, 0}, {200, 130});
     const bool video = n == shop_panel_script::video_skin;
-    game_object& badge =
-        picture(e, "price_badge", &status, {0, 0}, {180, 70}, video ? accent : gold, video ? "video_badge" : "coin_badge");
+    game_object& badge = picture(e, "price_badge", &status, {0, 0}, {180, 70}, video ? accent : gold,
+                                 video ? "video_badge" : "coin_badge");
     label(e, "price", &badge, {0, 0}, video ? "VIDEO" : shop_panel_script::skin_dialog_text(n), 34, dark);
     picture(e, "tick", &status, {0, 0}, {70, 70}, accent, "tick").set_active(false);
     return b;
@@ -92,12 +95,12 @@ shop_panel_script& build_shop_ui(engine& e, game_object& panel) {
     // same switch, so pressing the tab already shown replays it.
     auto to_balls = [s] { s->ball_disable(); };
     auto to_coins = [s] { s->coin_disable(); };
-    s->ball_btn_enable = &button(e, "ball_btn_enable", &panel, {-tab_button_x, tab_y}, tab_button_size, "BALLS",
-                                 to_balls, selected_tab);
+    s->ball_btn_enable =
+        &button(e, "ball_btn_enable", &panel, {-tab_button_x, tab_y}, tab_button_size, "BALLS", to_balls, selected_tab);
     s->ball_btn_disable = &button(e, "ball_btn_disable", &panel, {-tab_button_x, tab_y}, tab_button_size, "BALLS",
                                   to_balls, unselected_tab);
-    s->coin_btn_enable = &button(e, "coin_btn_enable", &panel, {tab_button_x, tab_y}, tab_button_size, "COINS",
-                                 to_coins, selected_tab);
+    s->coin_btn_enable =
+        &button(e, "coin_btn_enable", &panel, {tab_button_x, tab_y}, tab_button_size, "COINS", to_coins, selected_tab);
     s->coin_btn_disable = &button(e, "coin_btn_disable", &panel, {tab_button_x, tab_y}, tab_button_size, "COINS",
                                   to_coins, unselected_tab);
 
@@ -125,8 +128,9 @@ shop_panel_script& build_shop_ui(engine& e, game_object& panel) {
     s->discription_img = &picture(e, "discription_img", &purchase, {0, -20}, {220, 80}, gold, "coin_badge");
     s->discription_text = &label(e, "discription_text", &purchase, {0, -20}, "", 40, dark);
     s->buy_btn = &button(e, "buy_btn", &purchase, {-150, -170}, {260, 100}, "BUY", [s] { s->buy_button(); });
-    button(e, "purchase_close_btn", &purchase, {150, -170}, {260, 100}, "CLOSE",
-           [s] { s->close(s->purchase_panel); }, unselected_tab);
+    button(
+        e, "purchase_close_btn", &purchase, {150, -170}, {260, 100}, "CLOSE", [s] { s->close(s->purchase_panel); },
+        unselected_tab);
 
     game_object& notify = dialog(e, s->notify_panel, "notify_panel", panel, small_dialog_size);
     label(e, "notify_text", &notify, {0, 60}, "Not enough coins!", 48);
@@ -138,8 +142,8 @@ shop_panel_script& build_shop_ui(engine& e, game_object& panel) {
     s->video_panel_text = &label(e, "video_panel_text", &video, {0, 0}, "", 38);
     label(e, "waiting_text", s->video_panel_text, {0, -60}, "please wait", 34, accent);
     s->video_btn = &button(e, "video_btn", &video, {0, -140}, {300, 90}, "WATCH", [s] { s->TryAgain(); });
-    button(e, "video_close_btn", &video, {300, 150}, {80, 80}, "X", [s] { s->close(s->video_panel); },
-           unselected_tab);
+    button(
+        e, "video_close_btn", &video, {300, 150}, {80, 80}, "X", [s] { s->close(s->video_panel); }, unselected_tab);
     return *s;
 }
 

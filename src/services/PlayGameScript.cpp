@@ -25,8 +25,7 @@ const star_achievement star_achievements[] = {
 
 }  // namespace
 
-bool set_services_setting(game_services_settings& s, std::string_view key, std::string_view value,
-                          std::string& error) {
+bool set_services_setting(game_services_settings& s, std::string_view key, std::string_view value, std::string& error) {
     const std::string k(key), v(value);
     if (k == "signin") {
         if (v == "ok")
@@ -55,7 +54,10 @@ bool set_services_setting(game_services_settings& s, std::string_view key, std::
 
 bool read_services_settings(std::string_view text, game_services_settings& s, std::string& error) {
     return read_settings_lines(
-        text, [&](std::string_view key, std::string_view value, std::string& why) { return set_services_setting(s, key, value, why); },
+        text,
+        [&](std::string_view key, std::string_view value, std::string& why) {
+            return set_services_setting(s, key, value, why);
+        },
         error);
 }
 
@@ -75,7 +77,7 @@ void PlayGameScript::start() {
     for (const star_achievement& a : star_achievements) client_settings.achievements.push_back(*a.id);
     client_settings.leaderboards = {settings.leaderboard_arcade_ranking, settings.leaderboard_stars_ranking};
     client_ = std::make_unique<simulated_game_services>(eng(), std::move(client_settings),
-                                                      static_cast<game_services_screens*>(this));
+                                                        static_cast<game_services_screens*>(this));
 
     client_->initialise(game_services_configuration::defaults());
     client_->activate();
@@ -88,8 +90,7 @@ void PlayGameScript::on_destroy() {
 }
 
 void PlayGameScript::SignIn() {
-    if (game_services_client* c = social_provider())
-        c->authenticate([](bool) { log_line("login successfull"); });
+    if (game_services_client* c = social_provider()) c->authenticate([](bool) { log_line("login successfull"); });
 }
 
 void PlayGameScript::UnlockAchievement(std::string_view id) {

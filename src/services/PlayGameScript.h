@@ -33,12 +33,12 @@ namespace vb {
 
 // The game-services configuration. The names in comments are the keys of services.conf.
 struct game_services_settings {
-    sign_in_outcome signin = sign_in_outcome::ok;                   // signin = ok | fail | signed-out
-    std::string achievement_10_stars = "vb.achievement.10_stars";    // achievement_10_stars
-    std::string achievement_50_stars = "vb.achievement.50_stars";    // achievement_50_stars
-    std::string achievement_75_stars = "vb.achievement.75_stars";    // achievement_75_stars
-    std::string achievement_100_stars = "vb.achievement.100_stars";  // achievement_100_stars
-    std::string achievement_150_stars = "vb.achievement.150_stars";  // achievement_150_stars
+    sign_in_outcome signin = sign_in_outcome::ok;                      // signin = ok | fail | signed-out
+    std::string achievement_10_stars = "vb.achievement.10_stars";      // achievement_10_stars
+    std::string achievement_50_stars = "vb.achievement.50_stars";      // achievement_50_stars
+    std::string achievement_75_stars = "vb.achievement.75_stars";      // achievement_75_stars
+    std::string achievement_100_stars = "vb.achievement.100_stars";    // achievement_100_stars
+    std::string achievement_150_stars = "vb.achievement.150_stars";    // achievement_150_stars
     std::string leaderboard_arcade_ranking = "vb.leaderboard.arcade";  // leaderboard_arcade_ranking
     std::string leaderboard_stars_ranking = "vb.leaderboard.stars";    // leaderboard_stars_ranking
     // Not a key of the file: where the stand-in client keeps its records (the app's data dir);
@@ -48,8 +48,7 @@ struct game_services_settings {
 
 // Sets one setting by its services.conf key. False, with a message naming the key, when the
 // key is unknown or the value does not fit (an empty id, a sign-in other than the three).
-bool set_services_setting(game_services_settings& s, std::string_view key, std::string_view value,
-                          std::string& error);
+bool set_services_setting(game_services_settings& s, std::string_view key, std::string_view value, std::string& error);
 // Reads services.conf: "key = value" lines; blank lines and lines starting with '#' are
 // skipped. On failure the message starts with "line N: ".
 bool read_services_settings(std::string_view text, game_services_settings& s, std::string& error);

@@ -58,11 +58,12 @@ game_object& open_achievements_overlay(engine& e, const std::vector<achievement_
     for (size_t i = 0; i < rows.size(); ++i) {
         const achievement_row& r = rows[i];
         const float y = achievement_first_y - achievement_step_y * static_cast<float>(i);
-        game_object& row = image(e, ("achievement_" + std::to_string(i + 1)).c_str(), &card, {0, y},
-                                 achievement_row_size, row_colour);
+        game_object& row =
+            image(e, ("achievement_" + std::to_string(i + 1)).c_str(), &card, {0, y}, achievement_row_size, row_colour);
         image(e, "star", &row, {-310, 0}, {110, 110}, r.unlocked ? gold : locked_colour,
               r.unlocked ? "filled" : "unfilled");
-        label(e, "name", &row, {20, 28}, std::to_string(r.stars) + " STARS", 52, r.unlocked ? text_white : locked_colour);
+        label(e, "name", &row, {20, 28}, std::to_string(r.stars) + " STARS", 52,
+              r.unlocked ? text_white : locked_colour);
         label(e, "state", &row, {20, -36},
               r.unlocked ? "Unlocked " + calendar_date(r.unlocked_at)
                          : "Locked - earn more than " + std::to_string(r.stars) + " stars",

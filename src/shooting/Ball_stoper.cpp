@@ -67,8 +67,9 @@ void Ball_stoper::collect(game_object& b, ball_common_script* marks) {
     if (m) m->alert_show = false;
 
     b.set_position(collection_point);
-    if (m) m->balls_in_scene.erase(std::remove(m->balls_in_scene.begin(), m->balls_in_scene.end(), &b),
-                                   m->balls_in_scene.end());
+    if (m)
+        m->balls_in_scene.erase(std::remove(m->balls_in_scene.begin(), m->balls_in_scene.end(), &b),
+                                m->balls_in_scene.end());
     if (rigid_body* rb = b.body()) {
         rb->set_velocity({0, 0, 0});
         rb->set_use_gravity(false);

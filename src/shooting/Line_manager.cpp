@@ -133,7 +133,8 @@ void Line_manager::update() {
     // On the play bar, or while a panel slows or stops time, the line stays where it was.
     const bool on_ui = gm && gm->Check_ui();
     if (!on_ui && eng().time_scale() == 1.f)
-        if (camera* cam = eng().main_camera()) dir = cam->screen_to_world(in.pointer_px, eng().screen_w(), eng().screen_h());
+        if (camera* cam = eng().main_camera())
+            dir = cam->screen_to_world(in.pointer_px, eng().screen_w(), eng().screen_h());
     send_pos = dir;
     dir.z = 0.f;
 

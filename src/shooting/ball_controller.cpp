@@ -98,9 +98,12 @@ void ball_controller::start() {
     game_manager* gm = game_manager::instance;
     const std::string m = prefs().get_string(keys::level);
     int volley = 0;
-    if (m == keys::mode_arcade) volley = arcade_volley;
-    else if (m == keys::mode_level) volley = level_volley;
-    else if (m == keys::mode_hundred) volley = hundred_volley;
+    if (m == keys::mode_arcade)
+        volley = arcade_volley;
+    else if (m == keys::mode_level)
+        volley = level_volley;
+    else if (m == keys::mode_hundred)
+        volley = hundred_volley;
     if (volley > 0) {
         // The launch ball only sits at the launch point; it must not bounce the volley.
         switch_collider(&object(), false);
@@ -183,8 +186,8 @@ void ball_controller::fire_toward(vec2 target_world, bool from_slider) {
 
     const bool power = gm && gm->power_balls_activate;
     if (!from_slider) log_line(power ? "3..............." : "2>>>>>>>...............");
-    invoke_repeating("release_ball", [this] { release_ball(); }, 0.f,
-                     power ? power_period_seconds : normal_period_seconds);
+    invoke_repeating(
+        "release_ball", [this] { release_ball(); }, 0.f, power ? power_period_seconds : normal_period_seconds);
 }
 
 void ball_controller::release_ball() {

@@ -21,7 +21,7 @@ class Line_manager;
 class slider_script : public behaviour {
 public:
     Line_manager* manager = nullptr;
-    game_object* ball = nullptr;       // the launch ball: its ball_controller and its sprite
+    game_object* ball = nullptr;  // the launch ball: its ball_controller and its sprite
     bool drag_false = false;
     game_object* game_over = nullptr;  // its y is the height of the aim point
 

@@ -2,8 +2,8 @@
 
 #include "ads/Advertisment.h"
 #include "ads/RewardVideoAdv.h"
-#include "gameplay/game_manager.h"
 #include "engine/web_request.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 #include "shooting/ball_controller.h"
 #include "sound/audio_manager.h"
@@ -319,7 +319,9 @@ void shop_panel_script::stop_offer_routines() {
 
 void shop_panel_script::set_message(const std::string& text) { set_label(video_panel_text, text); }
 
-void shop_panel_script::show_waiting_line(bool on) { show(video_panel_text ? video_panel_text->child(0) : nullptr, on); }
+void shop_panel_script::show_waiting_line(bool on) {
+    show(video_panel_text ? video_panel_text->child(0) : nullptr, on);
+}
 
 void shop_panel_script::set_waiting_line(const std::string& text) {
     set_label(video_panel_text ? video_panel_text->child(0) : nullptr, text);

@@ -146,7 +146,8 @@ void play_touch_powerup() {
 void set_mix_rules(audio_backend& m) {
     using lane = audio_lane;
     const sound_bank& bank = synthesised_sounds();
-    for (const audio_clip* cue : {&bank.button_click, &bank.game_over, &bank.game_complete, &bank.game_start, &bank.alert})
+    for (const audio_clip* cue :
+         {&bank.button_click, &bank.game_over, &bank.game_complete, &bank.game_start, &bank.alert})
         m.set_rule(cue->name, {lane::ui});
     m.set_rule(bank.music.name, {lane::music});
     // A volley strikes bricks hundreds of times a second; a few ticks at once already sound

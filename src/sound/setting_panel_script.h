@@ -22,10 +22,10 @@ public:
 
     void update() override;
 
-    void music_enabled();       // button_sound_on: effects off
-    void music_disabled();      // button_sound_off: effects on
-    void music_bg_enabled();    // button_sound_bg_on: music off
-    void music_bg_disabled();   // button_sound_bg_off: music on
+    void music_enabled();      // button_sound_on: effects off
+    void music_disabled();     // button_sound_off: effects on
+    void music_bg_enabled();   // button_sound_bg_on: music off
+    void music_bg_disabled();  // button_sound_bg_off: music on
     void close();
 
     static constexpr float effects_on = 1.f;

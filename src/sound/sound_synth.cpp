@@ -163,8 +163,14 @@ const std::vector<partial> saw{{1, 1}, {2, 0.5}, {3, 0.33}, {4, 0.25}, {5, 0.2}}
 
 audio_clip make_click(audio_clip c) {
     buffer b(0.05, false);
-    render(b, 0, {.freq = 1500, .freq_end = 900, .attack = 0.001, .decay = 0.012, .length = 0.04, .release = 0.006,
-                  .partials = {{1, 1}, {2, 0.25}}});
+    render(b, 0,
+           {.freq = 1500,
+            .freq_end = 900,
+            .attack = 0.001,
+            .decay = 0.012,
+            .length = 0.04,
+            .release = 0.006,
+            .partials = {{1, 1}, {2, 0.25}}});
     noise_burst(b, 0, 0.01, 0.35, 0.003, 0.5, 0.08);
     return finish(std::move(c), b, 0.32f);
 }
@@ -172,16 +178,28 @@ audio_clip make_click(audio_clip c) {
 audio_clip make_chime(audio_clip c) {
     buffer b(0.45, false);
     for (auto [at, note] : {std::pair{0.0, 88}, std::pair{0.075, 93}})
-        render(b, at, {.freq = midi(note), .attack = 0.002, .decay = 0.17, .length = 0.3, .release = 0.06,
-                       .partials = bell, .upper_decay = 0.07});
+        render(b, at,
+               {.freq = midi(note),
+                .attack = 0.002,
+                .decay = 0.17,
+                .length = 0.3,
+                .release = 0.06,
+                .partials = bell,
+                .upper_decay = 0.07});
     return finish(std::move(c), b, 0.42f);
 }
 
 audio_clip make_tick(audio_clip c) {
     // Inharmonic partials are what make it wood instead of a beep.
     buffer b(0.034, false);
-    render(b, 0, {.freq = 700, .freq_end = 520, .attack = 0.0008, .decay = 0.007, .length = 0.028,
-                  .release = 0.005, .partials = {{1, 1}, {2.76, 0.5}, {5.4, 0.2}}});
+    render(b, 0,
+           {.freq = 700,
+            .freq_end = 520,
+            .attack = 0.0008,
+            .decay = 0.007,
+            .length = 0.028,
+            .release = 0.005,
+            .partials = {{1, 1}, {2.76, 0.5}, {5.4, 0.2}}});
     noise_burst(b, 0, 0.005, 0.4, 0.0015, 0.6, 0.15);
     return finish(std::move(c), b, 0.16f);
 }
@@ -191,11 +209,25 @@ audio_clip make_game_over(audio_clip c) {
     buffer b(1.65, false);
     const int notes[] = {76, 72, 69, 64};
     for (int i = 0; i < 4; ++i)
-        render(b, 0.16 * i, {.freq = midi(notes[i]), .amp = 0.8, .attack = 0.01, .decay = 0.35, .length = 0.22,
-                             .release = 0.08, .partials = warm});
+        render(b, 0.16 * i,
+               {.freq = midi(notes[i]),
+                .amp = 0.8,
+                .attack = 0.01,
+                .decay = 0.35,
+                .length = 0.22,
+                .release = 0.08,
+                .partials = warm});
     for (auto [note, amp] : {std::pair{57, 0.9}, std::pair{45, 0.5}})
-        render(b, 0.64, {.freq = midi(note), .amp = amp, .attack = 0.02, .decay = 0.6, .length = 0.7, .release = 0.3,
-                         .partials = warm, .vibrato_hz = 5, .vibrato_depth = 0.004});
+        render(b, 0.64,
+               {.freq = midi(note),
+                .amp = amp,
+                .attack = 0.02,
+                .decay = 0.6,
+                .length = 0.7,
+                .release = 0.3,
+                .partials = warm,
+                .vibrato_hz = 5,
+                .vibrato_depth = 0.004});
     return finish(std::move(c), b, 0.5f);
 }
 
@@ -203,13 +235,22 @@ audio_clip make_fanfare(audio_clip c) {
     buffer b(1.4, false);
     const int run[] = {72, 76, 79};
     for (int i = 0; i < 3; ++i)
-        render(b, 0.11 * i, {.freq = midi(run[i]), .amp = 0.7, .attack = 0.015, .length = 0.1, .release = 0.03,
-                             .partials = brass});
+        render(b, 0.11 * i,
+               {.freq = midi(run[i]), .amp = 0.7, .attack = 0.015, .length = 0.1, .release = 0.03, .partials = brass});
     for (int note : {72, 76, 79, 84})
-        render(b, 0.36, {.freq = midi(note), .amp = 0.45, .attack = 0.02, .decay = 1.2, .length = 0.72,
-                         .release = 0.28, .partials = brass, .vibrato_hz = 5.5, .vibrato_depth = 0.005});
-    render(b, 0.36, {.freq = midi(48), .amp = 0.5, .attack = 0.01, .decay = 0.5, .length = 0.7, .release = 0.25,
-                     .partials = warm});
+        render(b, 0.36,
+               {.freq = midi(note),
+                .amp = 0.45,
+                .attack = 0.02,
+                .decay = 1.2,
+                .length = 0.72,
+                .release = 0.28,
+                .partials = brass,
+                .vibrato_hz = 5.5,
+                .vibrato_depth = 0.005});
+    render(
+        b, 0.36,
+        {.freq = midi(48), .amp = 0.5, .attack = 0.01, .decay = 0.5, .length = 0.7, .release = 0.25, .partials = warm});
     return finish(std::move(c), b, 0.55f);
 }
 
@@ -217,35 +258,69 @@ audio_clip make_start_jingle(audio_clip c) {
     buffer b(1.0, false);
     const std::pair<double, int> tune[] = {{0.0, 67}, {0.09, 72}, {0.18, 76}, {0.27, 79}, {0.40, 76}};
     for (auto [at, note] : tune)
-        render(b, at, {.freq = midi(note), .amp = 0.7, .attack = 0.003, .decay = 0.12, .length = 0.1,
-                       .release = 0.04, .partials = pluck, .upper_decay = 0.06});
-    render(b, 0.49, {.freq = midi(84), .amp = 0.75, .attack = 0.003, .decay = 0.3, .length = 0.36, .release = 0.12,
-                     .partials = pluck, .upper_decay = 0.1});
+        render(b, at,
+               {.freq = midi(note),
+                .amp = 0.7,
+                .attack = 0.003,
+                .decay = 0.12,
+                .length = 0.1,
+                .release = 0.04,
+                .partials = pluck,
+                .upper_decay = 0.06});
+    render(b, 0.49,
+           {.freq = midi(84),
+            .amp = 0.75,
+            .attack = 0.003,
+            .decay = 0.3,
+            .length = 0.36,
+            .release = 0.12,
+            .partials = pluck,
+            .upper_decay = 0.1});
     for (auto [at, note] : {std::pair{0.0, 48}, std::pair{0.27, 55}, std::pair{0.49, 48}})
-        render(b, at, {.freq = midi(note), .amp = 0.5, .attack = 0.004, .decay = 0.15, .length = 0.2, .release = 0.05,
-                       .partials = warm});
+        render(b, at,
+               {.freq = midi(note),
+                .amp = 0.5,
+                .attack = 0.004,
+                .decay = 0.15,
+                .length = 0.2,
+                .release = 0.05,
+                .partials = warm});
     return finish(std::move(c), b, 0.5f);
 }
 
 audio_clip make_alert(audio_clip c) {
     buffer b(0.6, false);
     for (int i = 0; i < 4; ++i)
-        render(b, 0.15 * i, {.freq = i % 2 ? 660.0 : 880.0, .attack = 0.004, .length = 0.11, .release = 0.015,
-                             .partials = reedy});
+        render(b, 0.15 * i,
+               {.freq = i % 2 ? 660.0 : 880.0, .attack = 0.004, .length = 0.11, .release = 0.015, .partials = reedy});
     return finish(std::move(c), b, 0.3f);
 }
 
 audio_clip make_zap(audio_clip c) {
     buffer b(0.32, false);
-    render(b, 0, {.freq = 2400, .freq_end = 180, .attack = 0.003, .decay = 0.2, .length = 0.28, .release = 0.03,
-                  .partials = saw, .vibrato_hz = 30, .vibrato_depth = 0.03});
+    render(b, 0,
+           {.freq = 2400,
+            .freq_end = 180,
+            .attack = 0.003,
+            .decay = 0.2,
+            .length = 0.28,
+            .release = 0.03,
+            .partials = saw,
+            .vibrato_hz = 30,
+            .vibrato_depth = 0.03});
     return finish(std::move(c), b, 0.38f);
 }
 
 audio_clip make_thud(audio_clip c) {
     buffer b(0.38, false);
-    render(b, 0, {.freq = 110, .freq_end = 42, .attack = 0.002, .decay = 0.09, .length = 0.32, .release = 0.05,
-                  .partials = {{1, 1}, {2, 0.15}}});
+    render(b, 0,
+           {.freq = 110,
+            .freq_end = 42,
+            .attack = 0.002,
+            .decay = 0.09,
+            .length = 0.32,
+            .release = 0.05,
+            .partials = {{1, 1}, {2, 0.15}}});
     noise_burst(b, 0, 0.06, 0.5, 0.02, 0.08, 0.01);
     return finish(std::move(c), b, 0.7f);
 }
@@ -266,12 +341,31 @@ audio_clip make_music(audio_clip c) {
         const double t0 = i * bar;
         const chord& ch = bars[i];
         for (int note : ch.tones)
-            render(b, t0, {.freq = midi(note), .amp = 0.16, .attack = 0.4, .length = bar, .release = 0.7,
-                           .partials = {{1, 1}, {2, 0.18}}, .vibrato_hz = 4.2, .vibrato_depth = 0.0025});
-        render(b, t0, {.freq = midi(ch.root), .amp = 0.55, .attack = 0.01, .decay = 0.9, .length = 1.3 * beat,
-                       .release = 0.15, .partials = {{1, 1}, {2, 0.25}}});
-        render(b, t0 + 2 * beat, {.freq = midi(ch.root + 7), .amp = 0.4, .attack = 0.01, .decay = 0.7,
-                                  .length = 0.9 * beat, .release = 0.15, .partials = {{1, 1}, {2, 0.25}}});
+            render(b, t0,
+                   {.freq = midi(note),
+                    .amp = 0.16,
+                    .attack = 0.4,
+                    .length = bar,
+                    .release = 0.7,
+                    .partials = {{1, 1}, {2, 0.18}},
+                    .vibrato_hz = 4.2,
+                    .vibrato_depth = 0.0025});
+        render(b, t0,
+               {.freq = midi(ch.root),
+                .amp = 0.55,
+                .attack = 0.01,
+                .decay = 0.9,
+                .length = 1.3 * beat,
+                .release = 0.15,
+                .partials = {{1, 1}, {2, 0.25}}});
+        render(b, t0 + 2 * beat,
+               {.freq = midi(ch.root + 7),
+                .amp = 0.4,
+                .attack = 0.01,
+                .decay = 0.7,
+                .length = 0.9 * beat,
+                .release = 0.15,
+                .partials = {{1, 1}, {2, 0.25}}});
         // Up and down the chord an octave above, the last eighth of every other bar left open.
         static const int rising[8] = {0, 1, 2, 1, 0, 1, 2, 1};
         static const int falling[8] = {2, 1, 0, 1, 2, 1, 0, -1};
@@ -279,9 +373,15 @@ audio_clip make_music(audio_clip c) {
         for (int k = 0; k < 8; ++k) {
             if (pattern[k] < 0) continue;
             const int note = ch.tones[pattern[k]] + 12;
-            render(b, t0 + k * beat / 2, {.freq = midi(note), .amp = k % 2 ? 0.13 : 0.19, .attack = 0.004,
-                                          .decay = 0.28, .length = 0.3, .release = 0.1, .partials = bell,
-                                          .upper_decay = 0.05});
+            render(b, t0 + k * beat / 2,
+                   {.freq = midi(note),
+                    .amp = k % 2 ? 0.13 : 0.19,
+                    .attack = 0.004,
+                    .decay = 0.28,
+                    .length = 0.3,
+                    .release = 0.1,
+                    .partials = bell,
+                    .upper_decay = 0.05});
         }
     }
     return finish(std::move(c), b, 0.6f);

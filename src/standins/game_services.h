@@ -31,8 +31,8 @@ struct game_services_configuration {
 
 struct achievement_state {
     std::string id;
-    double percent = 0;     // 0..100 as reported
-    int32_t steps = 0;      // sum of the increments
+    double percent = 0;  // 0..100 as reported
+    int32_t steps = 0;   // sum of the increments
     bool unlocked = false;
     int64_t unlocked_at = 0;  // seconds since 1970 (UTC), when unlocked
 };

@@ -150,7 +150,8 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
     }
 
     void load(const std::shared_ptr<advert>& a, const ad_request& request) {
-        loads.push_back({a->format, a->unit_id, request.test_devices.empty() ? std::string() : request.test_devices[0]});
+        loads.push_back(
+            {a->format, a->unit_id, request.test_devices.empty() ? std::string() : request.test_devices[0]});
         if (a->at == advert::stage::shown) {
             raise(a->subscribers, ad_event::failed_to_load, "Advert already shown");
             return;

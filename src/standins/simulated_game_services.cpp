@@ -152,7 +152,8 @@ struct simulated_game_services::core : std::enable_shared_from_this<core> {
         sqlite3_close(db);
         db = nullptr;
         // The service goes on for this run without a file: nothing of it is worth stopping for.
-        if (sqlite3_open(":memory:", &db) != SQLITE_OK || sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
+            sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
         }

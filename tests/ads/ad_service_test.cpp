@@ -15,8 +15,8 @@
 #include "ads/Advertisment.h"
 #include "ads/InterstitialAdv.h"
 #include "ads/RewardVideoAdv.h"
-#include "gameplay/game_manager.h"
 #include "engine/json.h"
+#include "gameplay/game_manager.h"
 #include "run_game.h"
 #include "shop/shop_panel_script.h"
 
@@ -101,9 +101,8 @@ struct ad_fixture {
     }
     size_t rewarded_loads() const {
         const auto& l = network().loads();
-        return static_cast<size_t>(std::count_if(l.begin(), l.end(), [](const auto& r) {
-            return r.format == simulated_ad_network::ad_format::rewarded;
-        }));
+        return static_cast<size_t>(std::count_if(
+            l.begin(), l.end(), [](const auto& r) { return r.format == simulated_ad_network::ad_format::rewarded; }));
     }
     // Plays the loaded video to its end (or closes it at once) and closes it.
     void watch_and_close(bool to_the_end) {
@@ -143,9 +142,9 @@ TEST(ad_service, a_closed_video_starts_the_routine_its_situation_calls_for) {
         {"home_scene", false, true, false, false, false, route::none},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(std::string(r.scene) + " add=" + std::to_string(r.video_reward_add) + " watched=" +
-                     std::to_string(r.watched) + " play=" + std::to_string(r.game_play) + " ball=" +
-                     std::to_string(r.ball_panel) + " coin=" + std::to_string(r.coin_panel));
+        SCOPED_TRACE(std::string(r.scene) + " add=" + std::to_string(r.video_reward_add) +
+                     " watched=" + std::to_string(r.watched) + " play=" + std::to_string(r.game_play) +
+                     " ball=" + std::to_string(r.ball_panel) + " coin=" + std::to_string(r.coin_panel));
         ad_fixture f;
         if (std::string(r.scene) != "main_scene") f.e->load_scene_now(home_scene);
         // The real controller and shop, never woken: only their fields are read.
@@ -185,8 +184,8 @@ TEST(ad_service, handlers_log_their_lines_and_set_their_flags) {
     EXPECT_TRUE(f.logged("HandleRewardedAdLoaded event received"));
     EXPECT_TRUE(f.interstitial().interstitial_flag);
     const std::string dump = f.e->dump_state();
-    for (const char* part : {"\"flag_Rewarded_ads\":true", "\"watch_full_video\":false", "\"interstitial_flag\":true",
-                             "\"play_probe\":1"})
+    for (const char* part :
+         {"\"flag_Rewarded_ads\":true", "\"watch_full_video\":false", "\"interstitial_flag\":true", "\"play_probe\":1"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 
     ASSERT_TRUE(f.interstitial()._show());
@@ -308,16 +307,16 @@ TEST(ad_service, the_same_seed_gives_the_same_event_sequence) {
 TEST(ad_settings_file, reads_known_keys_and_names_the_bad_line) {
     ad_settings s;
     std::string error;
-    ASSERT_TRUE(read_ad_settings("# adverts\n\nfill_probability = 0.25\r\nisTesting=false\nrewarded_unit_id = r/1\n",
-                                 s, error))
+    ASSERT_TRUE(
+        read_ad_settings("# adverts\n\nfill_probability = 0.25\r\nisTesting=false\nrewarded_unit_id = r/1\n", s, error))
         << error;
     EXPECT_FLOAT_EQ(s.network.fill_probability, 0.25f);
     EXPECT_FALSE(s.isTesting);
     EXPECT_EQ(s.rewarded_unit_id, "r/1");
 
-    const char* bad[] = {"video_seconds = 0\n", "fill_probability = 1.5\n", "load_delay_seconds = -1\n",
-                         "isTesting = yes\n", "test_device_id =\n", "volume = 3\n", "fill_probability 0.5\n",
-                         "fill_probability = nan\n"};
+    const char* bad[] = {"video_seconds = 0\n",    "fill_probability = 1.5\n", "load_delay_seconds = -1\n",
+                         "isTesting = yes\n",      "test_device_id =\n",       "volume = 3\n",
+                         "fill_probability 0.5\n", "fill_probability = nan\n"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         ad_settings t;
@@ -327,7 +326,6 @@ TEST(ad_settings_file, reads_known_keys_and_names_the_bad_line) {
 }
 
 // --- the built game ---------------------------------------------------------------------------
-
 
 struct cli_fixture {
     std::filesystem::path root;
@@ -382,8 +380,8 @@ TEST(ad_command_line, two_play_runs_with_adverts_dump_the_same) {
     std::vector<std::string> dumps;
     for (int run = 0; run < 2; ++run) {
         c.fresh_data_dir("load_delay_seconds = 0.2\n");
-        const vb::testing::run_result res = c.run({"--frames", "90", "--scene", "play", "--mode", "arcade", "--seed", "5",
-                                    "--ad-fill", "0.5", "--dump-state", dump});
+        const vb::testing::run_result res = c.run({"--frames", "90", "--scene", "play", "--mode", "arcade", "--seed",
+                                                   "5", "--ad-fill", "0.5", "--dump-state", dump});
         ASSERT_EQ(res.exit_code, 0) << res.output;
         std::ifstream in(dump, std::ios::binary);
         dumps.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

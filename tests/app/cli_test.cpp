@@ -137,10 +137,12 @@ TEST_F(cli_test, play_options_hand_the_mode_and_level_to_the_play_scene) {
         const char* level_number;  // nullptr: not written
     };
     const row rows[] = {
-        {{"--mode", "level", "--level", "3"}, "\"level\":{\"kind\":\"string\",\"value\":\"yes\"}",
+        {{"--mode", "level", "--level", "3"},
+         "\"level\":{\"kind\":\"string\",\"value\":\"yes\"}",
          "\"level_number\":{\"kind\":\"int\",\"value\":3}"},
         {{"--mode", "arcade"}, "\"level\":{\"kind\":\"string\",\"value\":\"no\"}", nullptr},
-        {{"--mode", "100", "--level", "55"}, "\"level\":{\"kind\":\"string\",\"value\":\"100_level\"}",
+        {{"--mode", "100", "--level", "55"},
+         "\"level\":{\"kind\":\"string\",\"value\":\"100_level\"}",
          "\"level_number\":{\"kind\":\"int\",\"value\":55}"},
     };
     for (const row& r : rows) {

@@ -12,11 +12,11 @@
 
 #include "board/Game_creator.h"
 #include "board/play_layout.h"
-#include "scenes/scenes.h"
 #include "bricks/brick_health_manager.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
+#include "scenes/scenes.h"
 
 namespace vb {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board/Game_creator.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 
 namespace vb {
 namespace {

@@ -85,15 +85,19 @@ std::vector<map_case> map_cases() {
         {"no_final_line_feed_and_empty_lines", "\n\n1 2\n\n3", true, {1, 2, 3}, {}, ""},
         {"a_line_of_spaces_adds_nothing", "1\n     \n2", true, {1, 2}, {}, ""},
         {"signs_and_leading_zeros", "+5 -7 007 -2147483648 2147483647", true, {5, -7, 7, INT32_MIN, INT32_MAX}, {}, ""},
-        {"full_header_first",
-         "MODE 1\nSIZE 15/12\nSTARS 120/300\nUSEDGRID 8\nUSEBALLS 50\n" + rows_text(), true, all, full, ""},
+        {"full_header_first", "MODE 1\nSIZE 15/12\nSTARS 120/300\nUSEDGRID 8\nUSEBALLS 50\n" + rows_text(), true, all,
+         full, ""},
         {"header_after_and_between_map_lines",
-         "1 2\nSTARS 120/300\r\n3\nMODE 2\n4\nSIZE 15/12\n", true, {1, 2, 3, 4}, [] {
+         "1 2\nSTARS 120/300\r\n3\nMODE 2\n4\nSIZE 15/12\n",
+         true,
+         {1, 2, 3, 4},
+         [] {
              map_header h = stars(120, 300);
              h.max_cols = 15;
              h.max_rows = 12;
              return h;
-         }(), ""},
+         }(),
+         ""},
         {"a_key_given_twice_takes_the_last", "STARS 1/2\nSTARS 120/300\n5", true, {5}, stars(120, 300), ""},
         {"mode_changes_nothing", "MODE 2\nMODE whatever 9 9\n5", true, {5}, {}, ""},
         {"size_with_extra_and_empty_pieces", "SIZE 15//12/99/x", true, {}, size_only, ""},

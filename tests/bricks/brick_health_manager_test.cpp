@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "board/play_layout.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 
 namespace vb {
@@ -25,14 +25,14 @@ struct band_row {
 // The written band tables; both ends of every band are checked, so a band that ends one early
 // or one late shows up at the edge it moved.
 const std::vector<band_row> arcade_rows = {
-    {1, 6, 0},      {7, 15, 1},     {16, 30, 2},    {31, 45, 3},    {46, 58, 4},    {59, 77, 5},
-    {78, 90, 6},    {91, 122, 7},   {123, 138, 8},  {139, 150, 9},  {151, 170, 10}, {171, 185, 11},
+    {1, 6, 0},      {7, 15, 1},     {16, 30, 2},    {31, 45, 3},      {46, 58, 4},    {59, 77, 5},
+    {78, 90, 6},    {91, 122, 7},   {123, 138, 8},  {139, 150, 9},    {151, 170, 10}, {171, 185, 11},
     {186, 195, 12}, {196, 210, 13}, {211, 250, 14}, {251, 100000, 0},
 };
 const std::vector<band_row> level_rows = {
-    {1, 8, 0},     {9, 16, 1},     {17, 24, 2},    {25, 32, 3},    {33, 40, 4},     {41, 48, 5},
-    {49, 56, 6},   {57, 64, 7},    {65, 72, 8},    {73, 80, 9},    {81, 88, 10},    {89, 96, 11},
-    {97, 104, 12}, {105, 113, 13}, {114, 121, 14}, {122, 130, 1},  {131, 100000, 8},
+    {1, 8, 0},     {9, 16, 1},     {17, 24, 2},    {25, 32, 3},   {33, 40, 4},      {41, 48, 5},
+    {49, 56, 6},   {57, 64, 7},    {65, 72, 8},    {73, 80, 9},   {81, 88, 10},     {89, 96, 11},
+    {97, 104, 12}, {105, 113, 13}, {114, 121, 14}, {122, 130, 1}, {131, 100000, 8},
 };
 const std::vector<band_row> hundred_rows = {
     {1, 7, 0}, {8, 12, 2}, {13, 17, 4}, {18, 22, 8}, {23, 27, 9}, {28, 32, 12}, {33, 100000, -1},
@@ -58,12 +58,14 @@ TEST(brick_colour_bands, the_same_health_differs_by_mode_and_nothing_at_or_below
         int index;
     };
     const band_case cases[] = {
-        {keys::mode_arcade, 7, 1},    {keys::mode_level, 7, 0},     {keys::mode_hundred, 7, 0},
-        {keys::mode_level, 125, 1},   {keys::mode_level, 131, 8},   {keys::mode_arcade, 230, 14},
-        {keys::mode_arcade, 260, 0},  {keys::mode_hundred, 40, -1}, {keys::mode_hundred, 30, 12},
-        {keys::mode_arcade, 0, -1},   {keys::mode_level, 0, -1},    {keys::mode_hundred, 0, -1},
-        {keys::mode_arcade, -4, -1},  {keys::mode_level, -1, -1},   {keys::mode_hundred, -30, -1},
-        {"", 7, -1},  // no mode written: the colour is left alone
+        {keys::mode_arcade, 7, 1},     {keys::mode_level, 7, 0},
+        {keys::mode_hundred, 7, 0},    {keys::mode_level, 125, 1},
+        {keys::mode_level, 131, 8},    {keys::mode_arcade, 230, 14},
+        {keys::mode_arcade, 260, 0},   {keys::mode_hundred, 40, -1},
+        {keys::mode_hundred, 30, 12},  {keys::mode_arcade, 0, -1},
+        {keys::mode_level, 0, -1},     {keys::mode_hundred, 0, -1},
+        {keys::mode_arcade, -4, -1},   {keys::mode_level, -1, -1},
+        {keys::mode_hundred, -30, -1}, {"", 7, -1},  // no mode written: the colour is left alone
     };
     for (const band_case& c : cases)
         EXPECT_EQ(brick_health_manager::band_index(std::string(c.mode), c.health), c.index)
@@ -74,7 +76,8 @@ TEST(brick_colour_bands, the_same_health_differs_by_mode_and_nothing_at_or_below
 
 std::vector<color> test_palette() {
     std::vector<color> p;
-    for (int i = 0; i < 15; ++i) p.push_back({static_cast<float>(i) / 15.f, 0.5f, 1.f - static_cast<float>(i) / 15.f, 1});
+    for (int i = 0; i < 15; ++i)
+        p.push_back({static_cast<float>(i) / 15.f, 0.5f, 1.f - static_cast<float>(i) / 15.f, 1});
     return p;
 }
 
@@ -99,12 +102,14 @@ struct brick_scene {
         board = &e.create("objects");
         board->set_position({0.5f, 1.f, 0.f});
 
-        e.res().add_template({"score_text", "Untagged",
+        e.res().add_template({"score_text",
+                              "Untagged",
                               [](game_object& o) {
                                   game_object& holder = o.eng().create("popup", &o);
                                   o.eng().create("points", &holder).ui().make_text("");
                               },
-                              {}, 0});
+                              {},
+                              0});
         e.res().add_template({"brick_partical", "Untagged", nullptr, {}, 0});
         e.res().add_template({"triangle_brick_partical", "Untagged", nullptr, {}, 0});
     }
@@ -214,8 +219,8 @@ TEST(brick_hit_animation, only_a_fired_ball_on_a_brick_of_two_or_more_starts_it)
         int health;
         bool plays;
     };
-    for (const hit_case& c : {hit_case{"Extra_Balls", 2, true}, hit_case{"Extra_Balls", 1, false},
-                              hit_case{"brick", 5, false}}) {
+    for (const hit_case& c :
+         {hit_case{"Extra_Balls", 2, true}, hit_case{"Extra_Balls", 1, false}, hit_case{"brick", 5, false}}) {
         SCOPED_TRACE(std::string(c.other_tag) + " on health " + std::to_string(c.health));
         brick_scene s(keys::mode_level);
         brick_health_manager& b = s.brick("brick", c.health);
@@ -244,7 +249,7 @@ TEST(brick_hit_animation, the_first_hit_of_a_burst_ends_it_one_second_later) {
     run(6);
     b.on_collision_enter(ball);
     overlay.set_local_scale({1.3f, 1.3f, 1});  // what the animation leaves mid-way
-    run(3);  // 0.9 s after the first hit
+    run(3);                                    // 0.9 s after the first hit
     EXPECT_TRUE(overlay.anim().get_bool("is_play"));
     EXPECT_TRUE(b.touch_anim_paly);
     run(2);  // 1.1 s after the first, 0.5 s after the second

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bricks/Chance_PowerUp.h"
 #include "board/play_layout.h"
+#include "bricks/Chance_PowerUp.h"
 #include "bricks/add_balls.h"
 #include "bricks/both_destroyer.h"
 #include "bricks/brick_health_manager.h"
@@ -75,8 +75,8 @@ struct blocking_case {
     const char* kind;  // the pick-up's tag
     toucher who;
     bool power, chance;
-    bool acts;      // the pick-up's effect happens
-    bool used_up;   // the pick-up leaves the board
+    bool acts;     // the pick-up's effect happens
+    bool used_up;  // the pick-up leaves the board
 };
 
 std::ostream& operator<<(std::ostream& os, const blocking_case& c) {
@@ -113,16 +113,24 @@ TEST_P(pickup_blocking, acts_or_not_and_is_used_up_or_stays) {
     bool acted = false;
     if (kind == "Chance") {
         acted = marks(witness).extra_ball_chance == 2.f;
-        if (acted) { EXPECT_TRUE(gm.chance_balls_activate); }
-        if (!c.chance) { EXPECT_EQ(gm.chance_balls_activate, acted); }
+        if (acted) {
+            EXPECT_TRUE(gm.chance_balls_activate);
+        }
+        if (!c.chance) {
+            EXPECT_EQ(gm.chance_balls_activate, acted);
+        }
     } else if (kind == "double_ball") {
         acted = gm.balls_in_scene.size() == flying_before + 1;
         EXPECT_EQ(pickup->get_behaviour<double_ball>()->is_active, acted);
-        if (acted) { EXPECT_TRUE(marks(toucher).double_activate); }
+        if (acted) {
+            EXPECT_TRUE(marks(toucher).double_activate);
+        }
     } else if (kind == "powerball") {
         acted = logged("POWER BAll Activated : True");
         EXPECT_TRUE(logged("POWER BALL TRIGGRED"));  // for every entering object, ball or not
-        if (!c.power) { EXPECT_EQ(gm.power_balls_activate, acted); }
+        if (!c.power) {
+            EXPECT_EQ(gm.power_balls_activate, acted);
+        }
     } else if (kind == "Extra_ball_powerups") {
         acted = gm.num_of_extraballs == shown_before + 1;
         EXPECT_EQ(gm.extra_balls.size(), volley_before + (acted ? 1 : 0));
@@ -132,40 +140,38 @@ TEST_P(pickup_blocking, acts_or_not_and_is_used_up_or_stays) {
     EXPECT_EQ(listed(gm, pickup), !c.used_up);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    pickups, pickup_blocking,
-    ::testing::Values(
-        // chance: blocked by power balls, a split ball, chance already on; used up anyway
-        blocking_case{"Chance", toucher::ball, false, false, true, true},
-        blocking_case{"Chance", toucher::ball, true, false, false, true},
-        blocking_case{"Chance", toucher::split_ball, false, false, false, true},
-        blocking_case{"Chance", toucher::ball, false, true, false, true},
-        blocking_case{"Chance", toucher::tag_ball, false, false, true, true},
-        blocking_case{"Chance", toucher::not_a_ball, false, false, false, false},
-        // double ball: blocked by chance or power (used up); a split ball leaves it standing
-        blocking_case{"double_ball", toucher::ball, false, false, true, true},
-        blocking_case{"double_ball", toucher::ball, false, true, false, true},
-        blocking_case{"double_ball", toucher::ball, true, false, false, true},
-        blocking_case{"double_ball", toucher::split_ball, false, false, false, false},
-        blocking_case{"double_ball", toucher::tag_ball, false, false, false, false},
-        // power ball: blocked by chance, a split ball, power already on; used up anyway
-        blocking_case{"powerball", toucher::ball, false, false, true, true},
-        blocking_case{"powerball", toucher::ball, false, true, false, true},
-        blocking_case{"powerball", toucher::split_ball, false, false, false, true},
-        blocking_case{"powerball", toucher::ball, true, false, false, true},
-        blocking_case{"powerball", toucher::tag_ball, false, false, true, true},
-        blocking_case{"powerball", toucher::not_a_ball, false, false, false, false},
-        // extra ball: never blocked, but only a fired ball takes it
-        blocking_case{"Extra_ball_powerups", toucher::split_ball, true, true, true, true},
-        blocking_case{"Extra_ball_powerups", toucher::tag_ball, false, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(pickups, pickup_blocking,
+                         ::testing::Values(
+                             // chance: blocked by power balls, a split ball, chance already on; used up anyway
+                             blocking_case{"Chance", toucher::ball, false, false, true, true},
+                             blocking_case{"Chance", toucher::ball, true, false, false, true},
+                             blocking_case{"Chance", toucher::split_ball, false, false, false, true},
+                             blocking_case{"Chance", toucher::ball, false, true, false, true},
+                             blocking_case{"Chance", toucher::tag_ball, false, false, true, true},
+                             blocking_case{"Chance", toucher::not_a_ball, false, false, false, false},
+                             // double ball: blocked by chance or power (used up); a split ball leaves it standing
+                             blocking_case{"double_ball", toucher::ball, false, false, true, true},
+                             blocking_case{"double_ball", toucher::ball, false, true, false, true},
+                             blocking_case{"double_ball", toucher::ball, true, false, false, true},
+                             blocking_case{"double_ball", toucher::split_ball, false, false, false, false},
+                             blocking_case{"double_ball", toucher::tag_ball, false, false, false, false},
+                             // power ball: blocked by chance, a split ball, power already on; used up anyway
+                             blocking_case{"powerball", toucher::ball, false, false, true, true},
+                             blocking_case{"powerball", toucher::ball, false, true, false, true},
+                             blocking_case{"powerball", toucher::split_ball, false, false, false, true},
+                             blocking_case{"powerball", toucher::ball, true, false, false, true},
+                             blocking_case{"powerball", toucher::tag_ball, false, false, true, true},
+                             blocking_case{"powerball", toucher::not_a_ball, false, false, false, false},
+                             // extra ball: never blocked, but only a fired ball takes it
+                             blocking_case{"Extra_ball_powerups", toucher::split_ball, true, true, true, true},
+                             blocking_case{"Extra_ball_powerups", toucher::tag_ball, false, false, false, false}));
 
 // --- pick-ups taken by real volleys -----------------------------------------------------------
 
 TEST(pickups_in_play, two_extra_balls_in_one_volley_lengthen_every_later_volley_by_two) {
     play_fixture f;
     // Two extra-ball pick-ups straight above the launch ball; a brick keeps the level open.
-    f.write_level(1, map_text("STARS 10/10\n", {{0, 1}, {10 * 15 + 7, 3}, {11 * 15 + 7, 3}}),
-                  map_text("", {{0, 900}}));
+    f.write_level(1, map_text("STARS 10/10\n", {{0, 1}, {10 * 15 + 7, 3}, {11 * 15 + 7, 3}}), map_text("", {{0, 900}}));
     f.start("yes", 1);
     ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game; }, 60));
     game_manager& gm = f.gm();
@@ -286,28 +292,27 @@ TEST_P(destroyer_pass, one_point_to_every_brick_of_its_lines_only) {
     EXPECT_TRUE(listed(gm, destroyer));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    destroyers, destroyer_pass,
-    ::testing::Values(
-        // Two adjacent entries of health 1 in the column both go in one pass.
-        destroyer_case{"column_destroyer",
-                       {{0, 1, "brick", 1, 0},
-                        {0, -2, "brick", 1, 0},
-                        {1, 1, "brick", 3, 3},
-                        {0, 3, "Chance", 0, 0},
-                        {0, -4, "triangle_brick2", 2, 1}}},
-        destroyer_case{"row_destroyer",
-                       {{-3, 0, "triangle_brick1", 1, 0},
-                        {2, 0, "brick", 2, 1},
-                        {0, 1, "brick", 2, 2},
-                        {4, 0, "powerball", 0, 0}}},
-        // The column ends with the last list entry, a brick of health 1: the pass goes on.
-        destroyer_case{"row_column_destroyer",
-                       {{-1, 0, "brick", 2, 1},
-                        {5, 0, "triangle_brick3", 4, 3},
-                        {2, 2, "brick", 2, 2},
-                        {0, 1, "brick", 3, 2},
-                        {0, -2, "brick", 1, 0}}}));
+INSTANTIATE_TEST_SUITE_P(destroyers, destroyer_pass,
+                         ::testing::Values(
+                             // Two adjacent entries of health 1 in the column both go in one pass.
+                             destroyer_case{"column_destroyer",
+                                            {{0, 1, "brick", 1, 0},
+                                             {0, -2, "brick", 1, 0},
+                                             {1, 1, "brick", 3, 3},
+                                             {0, 3, "Chance", 0, 0},
+                                             {0, -4, "triangle_brick2", 2, 1}}},
+                             destroyer_case{"row_destroyer",
+                                            {{-3, 0, "triangle_brick1", 1, 0},
+                                             {2, 0, "brick", 2, 1},
+                                             {0, 1, "brick", 2, 2},
+                                             {4, 0, "powerball", 0, 0}}},
+                             // The column ends with the last list entry, a brick of health 1: the pass goes on.
+                             destroyer_case{"row_column_destroyer",
+                                            {{-1, 0, "brick", 2, 1},
+                                             {5, 0, "triangle_brick3", 4, 3},
+                                             {2, 2, "brick", 2, 2},
+                                             {0, 1, "brick", 3, 2},
+                                             {0, -2, "brick", 1, 0}}}));
 
 TEST(destroyer_beam, shows_while_a_ball_is_inside_and_the_first_to_leave_hides_it) {
     for (const char* kind : {"row_destroyer", "row_column_destroyer"}) {
@@ -322,7 +327,8 @@ TEST(destroyer_beam, shows_while_a_ball_is_inside_and_the_first_to_leave_hides_i
         auto* single = destroyer->get_behaviour<row_column_destroyer>();
         auto* both = destroyer->get_behaviour<both_destroyer>();
         auto beams_shown = [&] {
-            return single ? shown(single->destroyer_object) : shown(both->destroyer_object1) && shown(both->destroyer_object2);
+            return single ? shown(single->destroyer_object)
+                          : shown(both->destroyer_object1) && shown(both->destroyer_object2);
         };
         auto used = [&] { return single ? single->used_obj : both->used_obj; };
         auto enter = [&](game_object& o) {
@@ -355,10 +361,11 @@ TEST(destroyers_in_play, a_row_destroyer_hits_its_row_at_every_entry_and_leaves_
     // and a star on the row. Row 10 holds a brick off the line; row 0 an untouched column
     // destroyer far to the left.
     constexpr int r11 = 11 * 15;
-    f.write_level(1,
-                  map_text("STARS 10/10\n",
-                           {{r11 + 7, 11}, {r11 + 0, 1}, {r11 + 14, 1}, {r11 + 12, 6}, {r11 + 3, 4}, {10 * 15, 1}, {1, 10}}),
-                  map_text("", {{r11 + 0, 500}, {r11 + 14, 500}, {r11 + 12, 500}, {10 * 15, 500}}));
+    f.write_level(
+        1,
+        map_text("STARS 10/10\n",
+                 {{r11 + 7, 11}, {r11 + 0, 1}, {r11 + 14, 1}, {r11 + 12, 6}, {r11 + 3, 4}, {10 * 15, 1}, {1, 10}}),
+        map_text("", {{r11 + 0, 500}, {r11 + 14, 500}, {r11 + 12, 500}, {10 * 15, 500}}));
     f.start("yes", 1);
     ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game; }, 60));
     f.frames(1);  // the board's first start
@@ -443,9 +450,8 @@ TEST(contact_script, one_point_to_the_brick_touched_and_nothing_during_fall_down
         int brick_after, triangle_after;
     };
     const script_case cases[] = {
-        {touched::brick, false, 2, 3},          {touched::cross_collider, false, 3, 2},
-        {touched::triangle, false, 3, 2},       {touched::pick_up, false, 3, 3},
-        {touched::brick, true, 3, 3},           {touched::cross_collider, true, 3, 3},
+        {touched::brick, false, 2, 3},   {touched::cross_collider, false, 3, 2}, {touched::triangle, false, 3, 2},
+        {touched::pick_up, false, 3, 3}, {touched::brick, true, 3, 3},           {touched::cross_collider, true, 3, 3},
     };
     for (const script_case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.what) * 10 + c.fall_down);

@@ -68,8 +68,8 @@ private:
                 head.append(buf, static_cast<size_t>(n));
             }
             ++requests;
-            const std::string reply = "HTTP/1.1 " + std::to_string(status_) +
-                                      " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+            const std::string reply =
+                "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
             (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(c);
         }

@@ -61,8 +61,7 @@ std::vector<std::string> raw_sql(const std::string& file, const char* sql) {
     char* err = nullptr;
     auto collect = [](void* out, int n, char** values, char**) {
         std::string row;
-        for (int i = 0; i < n; ++i)
-            row += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+        for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
         static_cast<std::vector<std::string>*>(out)->push_back(row);
         return 0;
     };
@@ -109,9 +108,8 @@ std::vector<std::string> broken_files(const temp_dir& dir) {
 
 size_t log_lines_mentioning(const std::string& needle) {
     const auto& lines = vb::log().lines();
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find(needle) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
 }
 
 class PrefStoreTest : public ::testing::Test {
@@ -172,8 +170,7 @@ TEST_F(PrefStoreTest, ValuesRoundTripInMemoryAndAcrossReopen) {
     check(*reopened);
 
     // The file itself must hold native SQLite types, so other tools read what the game meant.
-    const std::map<std::string, std::string> sqlite_type = {
-        {"int", "integer"}, {"float", "real"}, {"string", "text"}};
+    const std::map<std::string, std::string> sqlite_type = {{"int", "integer"}, {"float", "real"}, {"string", "text"}};
     const auto rows = raw_sql(dir.db(), "SELECT key, kind, typeof(value) FROM prefs ORDER BY key");
     ASSERT_EQ(rows.size(), reopened->entries().size());
     auto entry = reopened->entries().begin();
@@ -228,8 +225,7 @@ TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
         bool stale_wal;  // plant a -wal beside it that must travel with it
     };
     const damage_case cases[] = {
-        {"random bytes", [](const std::string& db) { write_file(db, random_bytes(8192, 1)); }, true,
-         true},
+        {"random bytes", [](const std::string& db) { write_file(db, random_bytes(8192, 1)); }, true, true},
         {"truncated db",
          [](const std::string& db) {
              write_big_db(db);
@@ -274,8 +270,7 @@ TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
             const std::string& moved = broken.front();  // the main file sorts before its siblings
             EXPECT_EQ(vb::log().lines().size(), 1u);
             EXPECT_EQ(log_lines_mentioning(moved), 1u);
-            const bool wal_moved =
-                std::find(broken.begin(), broken.end(), moved + "-wal") != broken.end();
+            const bool wal_moved = std::find(broken.begin(), broken.end(), moved + "-wal") != broken.end();
             EXPECT_EQ(wal_moved, c.stale_wal);
             if (wal_moved) {
                 EXPECT_EQ(read_file(here.file(moved + "-wal")), wal_bytes);
@@ -299,8 +294,7 @@ TEST_F(PrefStoreTest, RepeatedDamageNeverOverwritesAnEarlierBrokenCopy) {
     }
     const auto broken = broken_files(dir);
     ASSERT_EQ(broken.size(), 2u);
-    std::vector<std::string> kept = {read_file(dir.file(broken[0])),
-                                     read_file(dir.file(broken[1]))};
+    std::vector<std::string> kept = {read_file(dir.file(broken[0])), read_file(dir.file(broken[1]))};
     std::sort(kept.begin(), kept.end());
     std::vector<std::string> expected = {first, second};
     std::sort(expected.begin(), expected.end());
@@ -320,8 +314,8 @@ TEST_F(PrefStoreTest, RowsOfUnknownKindOrWrongTypeAreSkipped) {
     EXPECT_EQ(store->get_int("good"), 5);
     EXPECT_EQ(store->entries().size(), 1u);
     EXPECT_EQ(vb::log().lines().size(), 6u);
-    for (const char* key : {"bool_kind", "int_as_text", "int_too_wide", "float_as_int",
-                            "float_too_big", "string_as_blob"})
+    for (const char* key :
+         {"bool_kind", "int_as_text", "int_too_wide", "float_as_int", "float_too_big", "string_as_blob"})
         EXPECT_EQ(log_lines_mentioning(std::string("\"") + key + "\""), 1u) << key;
     EXPECT_TRUE(broken_files(dir).empty());
 

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "app/app.h"
-#include "engine/engine.h"
 #include "device/loopback_http.h"
+#include "engine/engine.h"
 
 namespace vb {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ads/Advertisment.h"
-#include "board/play_layout.h"
 #include "ads/RewardVideoAdv.h"
+#include "board/play_layout.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/object_polling.h"
 #include "scenes/play_fixture.h"
@@ -203,9 +203,9 @@ TEST(EndGameContinue, EitherContinueClearsNearTheBottomWithoutScoreAndGivesTheAi
         EXPECT_TRUE(f.gm().game_pause);
         EXPECT_FALSE(f.gm().alert_show);
         EXPECT_EQ(f.e->time_scale(), 1.f);
-        EXPECT_EQ(f.gm().total_brick, static_cast<int>(std::count_if(
-                                          f.gm().bricks_in_scene.begin(), f.gm().bricks_in_scene.end(),
-                                          [](game_object* o) { return game_manager::is_brick_kind(o->tag); })));
+        EXPECT_EQ(f.gm().total_brick,
+                  static_cast<int>(std::count_if(f.gm().bricks_in_scene.begin(), f.gm().bricks_in_scene.end(),
+                                                 [](game_object* o) { return game_manager::is_brick_kind(o->tag); })));
         if (h == how::coins) {
             // The coin continue leaves the window running; its end must open no panel.
             f.until(10.1);

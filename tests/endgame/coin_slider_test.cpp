@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "endgame/End_Game_manager.h"
 #include "board/play_layout.h"
+#include "endgame/End_Game_manager.h"
 #include "scenes/play_fixture.h"
 
 namespace vb::testing {
@@ -188,7 +188,7 @@ TEST(StarBar, FollowsTheLevelScoreOnceTheFirstBrickIsHit) {
         float value;
         bool second, third;
     };
-    const score_case cases[] = {{0, 0, false, false},   {99, 99, false, false},  {100, 100, true, false},
+    const score_case cases[] = {{0, 0, false, false},    {99, 99, false, false}, {100, 100, true, false},
                                 {199, 199, true, false}, {200, 200, true, true}, {350, 200, true, true}};
     f.gm().game_count_start = true;
     for (const score_case& c : cases) {

@@ -113,7 +113,8 @@ class pacer final : public behaviour {
 public:
     long ticks = 0, laps = 0;
     void start() override {
-        invoke_repeating("tick", [this] { ++ticks; }, 0.f, 0.02f);
+        invoke_repeating(
+            "tick", [this] { ++ticks; }, 0.f, 0.02f);
         start_routine(lap());
     }
 

@@ -90,20 +90,52 @@ TEST_F(engine_test, lifecycle_runs_in_order_and_destroy_waits_for_the_end_of_the
     run();
 
     const strings expected = {
-        "killer:awake", "killer:on_enable", "a:awake", "a:on_enable", "b:awake", "b:on_enable",
-        "a_child:awake", "a_child:on_enable",
+        "killer:awake",
+        "killer:on_enable",
+        "a:awake",
+        "a:on_enable",
+        "b:awake",
+        "b:on_enable",
+        "a_child:awake",
+        "a_child:on_enable",
         // every start of the frame comes before the first update
-        "frame 1", "killer:start", "a:start", "b:start", "a_child:start",
-        "killer:update", "a:update", "b:update", "a_child:update",
-        "frame 2", "killer:update", "a:update", "b:update", "a_child:update",
-        "a:on_disable", "a_child:on_disable",
-        "frame 3", "killer:update", "b:update",
+        "frame 1",
+        "killer:start",
+        "a:start",
+        "b:start",
+        "a_child:start",
+        "killer:update",
+        "a:update",
+        "b:update",
+        "a_child:update",
+        "frame 2",
+        "killer:update",
+        "a:update",
+        "b:update",
+        "a_child:update",
+        "a:on_disable",
+        "a_child:on_disable",
+        "frame 3",
+        "killer:update",
+        "b:update",
         // on again: no second awake, no second start
-        "a:on_enable", "a_child:on_enable",
-        "frame 4", "killer:update", "a:update", "b:update", "a_child:update",
+        "a:on_enable",
+        "a_child:on_enable",
+        "frame 4",
+        "killer:update",
+        "a:update",
+        "b:update",
+        "a_child:update",
         // destroyed during killer's update: a still finishes the frame, then both go
-        "frame 5", "killer:update", "a:update", "b:update", "a_child:update",
-        "a:on_disable", "a_child:on_disable", "a:on_destroy", "a_child:on_destroy",
+        "frame 5",
+        "killer:update",
+        "a:update",
+        "b:update",
+        "a_child:update",
+        "a:on_disable",
+        "a_child:on_disable",
+        "a:on_destroy",
+        "a_child:on_destroy",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(e.object_count(), before - 2);
@@ -161,15 +193,14 @@ TEST_F(engine_test, objects_under_an_inactive_parent_take_part_only_once_switche
     parent.set_active(false);
     parent.set_active(true);
     run();
-    EXPECT_EQ(log, (strings{"hidden:awake", "hidden:on_enable", "frame 4", "hidden:start", "hidden:update",
-                            "shown:update", "hidden:on_disable", "hidden:on_enable", "frame 5",
-                            "hidden:update", "shown:update"}));
+    EXPECT_EQ(log,
+              (strings{"hidden:awake", "hidden:on_enable", "frame 4", "hidden:start", "hidden:update", "shown:update",
+                       "hidden:on_disable", "hidden:on_enable", "frame 5", "hidden:update", "shown:update"}));
 }
 
 TEST_F(engine_test, objects_made_during_an_update_act_from_the_next_frame) {
-    const vb::object_template late_template{"late", "Untagged", [&](vb::game_object& root) {
-                                                root.add_behaviour<recorder>(log, "late");
-                                            }};
+    const vb::object_template late_template{"late", "Untagged",
+                                            [&](vb::game_object& root) { root.add_behaviour<recorder>(log, "late"); }};
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
         {"create", [&] { make("late"); }},
         {"instantiate", [&] { e.instantiate(late_template); }},
@@ -185,8 +216,7 @@ TEST_F(engine_test, objects_made_during_an_update_act_from_the_next_frame) {
         run(2);
         EXPECT_EQ(log, (strings{"spawner:awake", "spawner:on_enable", "frame " + std::to_string(frame_no() - 1),
                                 "spawner:start", "spawner:update", "late:awake", "late:on_enable",
-                                "frame " + std::to_string(frame_no()), "late:start", "spawner:update",
-                                "late:update"}));
+                                "frame " + std::to_string(frame_no()), "late:start", "spawner:update", "late:update"}));
         e.destroy(spawner.object());
         e.destroy(*e.find("late"));
         run();
@@ -260,7 +290,8 @@ vb::routine note_every_next_frame(recorder& r, vb::engine& e) {
 TEST_F(engine_test, frame_waits_resume_once_a_frame_in_their_phase) {
     recorder& r = make("r");
     recorder& victim = make("victim");
-    r.invoke("call", [&] { r.note("repeating call"); }, 0.01f);
+    r.invoke(
+        "call", [&] { r.note("repeating call"); }, 0.01f);
     r.on_update_hook = [&](recorder& self) {
         self.start_routine(note_every_end_of_frame(self, e));
         self.start_routine(note_every_next_frame(self, e));
@@ -269,12 +300,28 @@ TEST_F(engine_test, frame_waits_resume_once_a_frame_in_their_phase) {
     };
     run(3);
     const strings expected = {
-        "r:awake", "r:on_enable", "victim:awake", "victim:on_enable",
-        "frame 1", "r:start", "victim:start", "r:update", "victim:update",
+        "r:awake",
+        "r:on_enable",
+        "victim:awake",
+        "victim:on_enable",
+        "frame 1",
+        "r:start",
+        "victim:start",
+        "r:update",
+        "victim:update",
         // phase 5 (repeating calls), phase 6 (destroys), then the end of this very frame
-        "r:repeating call", "victim:on_disable", "victim:on_destroy", "r:end_of_frame 1",
-        "frame 2", "r:update", "r:next_frame 2", "r:end_of_frame 2",
-        "frame 3", "r:update", "r:next_frame 3", "r:end_of_frame 3",
+        "r:repeating call",
+        "victim:on_disable",
+        "victim:on_destroy",
+        "r:end_of_frame 1",
+        "frame 2",
+        "r:update",
+        "r:next_frame 2",
+        "r:end_of_frame 2",
+        "frame 3",
+        "r:update",
+        "r:next_frame 3",
+        "r:end_of_frame 3",
     };
     EXPECT_EQ(log, expected);
 }
@@ -407,7 +454,8 @@ TEST_F(engine_test, a_routine_may_end_itself_from_inside) {
 TEST_F(engine_test, repeating_call_waits_its_first_delay_then_keeps_its_period) {
     recorder& owner = make("owner");
     std::vector<uint64_t> frames;
-    owner.invoke_repeating("tick", [&] { frames.push_back(frame_no()); }, 0.105f, 0.25f);
+    owner.invoke_repeating(
+        "tick", [&] { frames.push_back(frame_no()); }, 0.105f, 0.25f);
     EXPECT_TRUE(owner.is_invoking("tick"));
     run(40);
     // due at 0.105, 0.355 and 0.605 s: the frames that end at 0.117, 0.367 and 0.617 s
@@ -418,9 +466,12 @@ TEST_F(engine_test, every_due_tick_fires_once_in_time_order_and_cancel_goes_by_n
     recorder& a = make("a");
     recorder& b = make("b");
     strings calls;
-    a.invoke_repeating("fast", [&] { calls.push_back("fast " + std::to_string(calls.size())); }, 0.01f, 0.04f);
-    b.invoke_repeating("slow", [&] { calls.push_back("slow " + std::to_string(calls.size())); }, 0.02f, 0.05f);
-    a.invoke_repeating("slow", [&] { calls.push_back("a's slow"); }, 0.5f, 0.5f);
+    a.invoke_repeating(
+        "fast", [&] { calls.push_back("fast " + std::to_string(calls.size())); }, 0.01f, 0.04f);
+    b.invoke_repeating(
+        "slow", [&] { calls.push_back("slow " + std::to_string(calls.size())); }, 0.02f, 0.05f);
+    a.invoke_repeating(
+        "slow", [&] { calls.push_back("a's slow"); }, 0.5f, 0.5f);
     run(1, 0.1f);  // one long frame: fast at .01 .05 .09, slow at .02 .07
     EXPECT_EQ(calls, (strings{"fast 0", "slow 1", "fast 2", "slow 3", "fast 4"}));
 
@@ -436,16 +487,21 @@ TEST_F(engine_test, every_due_tick_fires_once_in_time_order_and_cancel_goes_by_n
 TEST_F(engine_test, repeating_calls_freeze_under_time_scale_0_and_can_cancel_themselves) {
     recorder& owner = make("owner");
     int ticks = 0, once = 0, self_cancelling = 0;
-    owner.invoke_repeating("tick", [&] { ++ticks; }, 0.05f, 0.05f);
-    owner.invoke("once", [&] { ++once; }, 0.01f);
+    owner.invoke_repeating(
+        "tick", [&] { ++ticks; }, 0.05f, 0.05f);
+    owner.invoke(
+        "once", [&] { ++once; }, 0.01f);
     e.set_time_scale(0);
     run(100);
     EXPECT_EQ(ticks + once, 0);
     e.set_time_scale(1);
-    owner.invoke_repeating("quit", [&] {
-        ++self_cancelling;
-        owner.cancel_invoke("quit");
-    }, 0.f, frame_seconds);
+    owner.invoke_repeating(
+        "quit",
+        [&] {
+            ++self_cancelling;
+            owner.cancel_invoke("quit");
+        },
+        0.f, frame_seconds);
     run(60);  // one second
     EXPECT_EQ(ticks, 20);
     EXPECT_EQ(once, 1);
@@ -457,7 +513,8 @@ TEST_F(engine_test, repeating_calls_freeze_under_time_scale_0_and_can_cancel_the
 TEST_F(engine_test, repeating_calls_outlive_a_switch_off_but_not_a_destroy) {
     recorder& owner = make("owner");
     int ticks = 0;
-    owner.invoke_repeating("tick", [&] { ++ticks; }, 0.f, frame_seconds);
+    owner.invoke_repeating(
+        "tick", [&] { ++ticks; }, 0.f, frame_seconds);
     run(3);
     const int running = ticks;
     EXPECT_GT(running, 0);
@@ -515,10 +572,11 @@ TEST_F(engine_test, scene_load_waits_for_the_end_of_the_frame_and_keeps_only_sur
     run(2);
 
     const strings expected = {
-        "frame 2", "loader:update", "loader:asked, scene is first", "doomed:update",
-        "loader:on_disable", "loader:on_destroy", "doomed:on_disable", "doomed:on_destroy",
-        "fresh:awake", "fresh:on_enable",
-        "frame 3", "fresh:start", "fresh:update",
+        "frame 2",           "loader:update",     "loader:asked, scene is first",
+        "doomed:update",     "loader:on_disable", "loader:on_destroy",
+        "doomed:on_disable", "doomed:on_destroy", "fresh:awake",
+        "fresh:on_enable",   "frame 3",           "fresh:start",
+        "fresh:update",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(e.active_scene_name(), "second");

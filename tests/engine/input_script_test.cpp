@@ -18,14 +18,14 @@ TEST(input_script, a_malformed_line_is_rejected_naming_its_line) {
         int line;
     };
     const row rows[] = {
-        {"0 down 1 2", 1},                                 // frames count from 1
-        {"# comment\n\n-3 back", 3},                        // comments and blanks still count
+        {"0 down 1 2", 1},            // frames count from 1
+        {"# comment\n\n-3 back", 3},  // comments and blanks still count
         {"x back", 1},
         {"1.5 back", 1},
-        {"99999999999999999999999 back", 1},                // does not fit
-        {"7", 1},                                           // no command
+        {"99999999999999999999999 back", 1},  // does not fit
+        {"7", 1},                             // no command
         {"7 jump", 1},
-        {"7 Down 1 2", 1},                                  // commands are exact
+        {"7 Down 1 2", 1},  // commands are exact
         {"7 down 1", 1},
         {"7 down 1 2 3", 1},
         {"7 down one 2", 1},
@@ -38,7 +38,7 @@ TEST(input_script, a_malformed_line_is_rejected_naming_its_line) {
         {"7 slider", 1},
         {"7 slider far", 1},
         {"7 slider 0.5 slider extra", 1},
-        {"1 back\n2 down 1 2\n3 bogus\n4 bogus", 3},       // the first bad line is named
+        {"1 back\n2 down 1 2\n3 bogus\n4 bogus", 3},  // the first bad line is named
         {"1 back\r\n2 back\r\n3 click\r\n", 3},
     };
     for (const row& r : rows) {
@@ -152,7 +152,7 @@ protected:
 
 TEST_F(script_player_test, commands_reach_the_input_phase_of_their_frame) {
     const auto seen = play(
-        "2 down 1 2\n"       // world: 60 px a unit from the centre, y up
+        "2 down 1 2\n"  // world: 60 px a unit from the centre, y up
         "4 up_px 30 40\n"
         "6 back\n"
         "7 click play_button\n"

@@ -139,8 +139,8 @@ TEST(PhysicsSeam, AShotOnTheSeamOfTwoBricksBouncesAsOffOneFlatFace) {
     for (const seam& sm : seams)
         for (float incidence_deg : {20.f, 60.f, 95.f, 120.f, 160.f})
             for (float offset : {-0.003f, -0.001f, 0.f, 0.001f, 0.003f, 0.01f}) {
-                SCOPED_TRACE(testing::Message() << sm.name << ", " << incidence_deg << " deg, " << offset
-                                                << " off the seam");
+                SCOPED_TRACE(testing::Message()
+                             << sm.name << ", " << incidence_deg << " deg, " << offset << " off the seam");
                 engine e;
                 tw::add_brick(e, {sm.brick_a, -1}, "a");
                 tw::add_brick(e, {sm.brick_b, -1}, "b");
@@ -283,15 +283,14 @@ TEST_P(SwitchOff, InMidContactNoExitIsEverDelivered) {
     EXPECT_TRUE(later_log->seen.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Physics, SwitchOff,
-    testing::Values(switch_off_case{"trigger_object", true, false, object_on},
-                    switch_off_case{"trigger_parent", true, true, parent_on},
-                    switch_off_case{"trigger_collider", true, false, collider_on},
-                    switch_off_case{"brick_object", false, false, object_on},
-                    switch_off_case{"brick_parent", false, true, parent_on},
-                    switch_off_case{"brick_collider", false, false, collider_on}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Physics, SwitchOff,
+                         testing::Values(switch_off_case{"trigger_object", true, false, object_on},
+                                         switch_off_case{"trigger_parent", true, true, parent_on},
+                                         switch_off_case{"trigger_collider", true, false, collider_on},
+                                         switch_off_case{"brick_object", false, false, object_on},
+                                         switch_off_case{"brick_parent", false, true, parent_on},
+                                         switch_off_case{"brick_collider", false, false, collider_on}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- balls among balls -----------------------------------------------------------------------
 
@@ -464,13 +463,12 @@ TEST_P(LineCast, ReportsTheVisibleCollidersNearestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, LineCast,
-    testing::Values(cast_case{"left_to_right", {0, 0}, {10, 0},
-                              {{"crate", {1.5f, 0}}, {"wedge", {4, 0}}, {"post", {5.5f, 0}}}},
-                    cast_case{"right_to_left", {10, 0}, {0, 0},
-                              {{"post", {6.5f, 0}}, {"wedge", {5, 0}}, {"crate", {2.5f, 0}}}},
-                    cast_case{"from_inside_the_crate", {2, 0}, {10, 0}, {{"wedge", {4, 0}}, {"post", {5.5f, 0}}}},
-                    cast_case{"stopping_short", {0, 0}, {3, 0}, {{"crate", {1.5f, 0}}}},
-                    cast_case{"down_through_the_wedge", {4.5f, 3}, {4.5f, -3}, {{"wedge", {4.5f, 0.5f}}}}),
+    testing::Values(
+        cast_case{"left_to_right", {0, 0}, {10, 0}, {{"crate", {1.5f, 0}}, {"wedge", {4, 0}}, {"post", {5.5f, 0}}}},
+        cast_case{"right_to_left", {10, 0}, {0, 0}, {{"post", {6.5f, 0}}, {"wedge", {5, 0}}, {"crate", {2.5f, 0}}}},
+        cast_case{"from_inside_the_crate", {2, 0}, {10, 0}, {{"wedge", {4, 0}}, {"post", {5.5f, 0}}}},
+        cast_case{"stopping_short", {0, 0}, {3, 0}, {{"crate", {1.5f, 0}}}},
+        cast_case{"down_through_the_wedge", {4.5f, 3}, {4.5f, -3}, {{"wedge", {4.5f, 0.5f}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsLineCast, ReportsTagLayerAndTheFaceNormal) {

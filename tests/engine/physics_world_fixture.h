@@ -87,9 +87,7 @@ inline vec2 ball_velocity(int i) {
     return {ball_speed * std::cos(deg * deg_to_rad), ball_speed * std::sin(deg * deg_to_rad)};
 }
 
-inline bool inside_field(vec2 p) {
-    return p.x > -half_width && p.x < half_width && p.y > floor_y && p.y < ceiling_y;
-}
+inline bool inside_field(vec2 p) { return p.x > -half_width && p.x < half_width && p.y > floor_y && p.y < ceiling_y; }
 
 inline game_object& add_wall(engine& e, const wall_box& w, std::string name) {
     game_object& o = e.create(std::move(name));

@@ -85,7 +85,7 @@ TEST_F(ui_test, anchors_and_canvas_scale_place_elements_on_screen) {
     vb::game_object& corner = e.create("corner", &c);
     corner.ui().make_image();
     corner.ui().make_rect({200, 100}, {0.5f, 0.5f});  // centred on the top right corner
-    corner.set_local_position({-100, -50, 0});          // pulled back inside it
+    corner.set_local_position({-100, -50, 0});        // pulled back inside it
     vb::screen_rect r;
     ASSERT_TRUE(e.ui().rect_of(corner, r));
     EXPECT_FLOAT_EQ(r.center_px.x, 540 - 50);

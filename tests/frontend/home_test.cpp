@@ -24,7 +24,9 @@ struct home_fixture : play_fixture {
         game_object* b = level_button(n);
         return b->ui_if()->button->interactable && !b->child(1)->active_self();
     }
-    std::string star(int n, int k) const { return level_button(n)->child(2)->child(static_cast<size_t>(k - 1))->ui_if()->image->sprite; }
+    std::string star(int n, int k) const {
+        return level_button(n)->child(2)->child(static_cast<size_t>(k - 1))->ui_if()->image->sprite;
+    }
 };
 
 TEST(Home, FirstRunWritesTheDefaultsAndOpensOnlyLevelOne) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "scenes/scenes.h"
 #include "saved/saved_keys.h"
+#include "scenes/scenes.h"
 
 namespace {
 

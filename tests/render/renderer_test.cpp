@@ -63,8 +63,8 @@ TEST(RenderBrickColour, FaceCentreShowsThePaletteColourOfItsHealthBand) {
             f.draw();
             const color expected = c.palette_index < 0 ? made_with : h->colors.at(static_cast<size_t>(c.palette_index));
             const rgba want = to_rgba(expected), got = f.at_world(at_of(*brick));
-            EXPECT_TRUE(same(got, want)) << "got " << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                                         << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b);
+            EXPECT_TRUE(same(got, want)) << "got " << int(got.r) << "," << int(got.g) << "," << int(got.b) << " want "
+                                         << int(want.r) << "," << int(want.g) << "," << int(want.b);
         }
     }
 }
@@ -141,9 +141,11 @@ TEST(RenderLetterbox, KeepsNineBySixteenWithBarsOutsideAndThePictureInside) {
             int x, y;
             bool inside;
         } probes[] = {
-            {vp.x - 1, mid_y, false},        {vp.x + vp.w, mid_y, false},     {mid_x, vp.y - 1, false},
-            {mid_x, vp.y + vp.h, false},     {vp.x, mid_y, true},             {vp.x + vp.w - 1, mid_y, true},
-            {mid_x, vp.y, true},             {mid_x, vp.y + vp.h - 1, true},  {mid_x, mid_y, true},
+            {vp.x - 1, mid_y, false}, {vp.x + vp.w, mid_y, false},
+            {mid_x, vp.y - 1, false}, {mid_x, vp.y + vp.h, false},
+            {vp.x, mid_y, true},      {vp.x + vp.w - 1, mid_y, true},
+            {mid_x, vp.y, true},      {mid_x, vp.y + vp.h - 1, true},
+            {mid_x, mid_y, true},
         };
         for (const auto& p : probes) {
             if (p.x < 0 || p.y < 0 || p.x >= c.w || p.y >= c.h) continue;  // no bar on that side

@@ -37,12 +37,23 @@ struct key_value {
 
 // The first-run values of the home scene, in the order it writes them.
 const key_value home_defaults[] = {
-    {"level", "string no"},        {"level_number", "int 1"},       {"level_best_score", "int 0"},
-    {"coin_slider", "int 0"},      {"coin", "int 0"},               {"button_1", "int 1"},
-    {"ball_manager", "int 1"},     {"clicked_btn", "int 1"},        {"brick_score_reducer", "int 3"},
-    {"10_ball_add", "int 3"},      {"coin_slider_task", "int 1"},   {"Total_Stars", "int 0"},
-    {"Achievement1", "int 0"},     {"Achievement2", "int 0"},       {"Achievement3", "int 0"},
-    {"Achievement4", "int 0"},     {"Achievement5", "int 0"},
+    {"level", "string no"},
+    {"level_number", "int 1"},
+    {"level_best_score", "int 0"},
+    {"coin_slider", "int 0"},
+    {"coin", "int 0"},
+    {"button_1", "int 1"},
+    {"ball_manager", "int 1"},
+    {"clicked_btn", "int 1"},
+    {"brick_score_reducer", "int 3"},
+    {"10_ball_add", "int 3"},
+    {"coin_slider_task", "int 1"},
+    {"Total_Stars", "int 0"},
+    {"Achievement1", "int 0"},
+    {"Achievement2", "int 0"},
+    {"Achievement3", "int 0"},
+    {"Achievement4", "int 0"},
+    {"Achievement5", "int 0"},
 };
 
 TEST(saved_keys, home_defaults_fill_an_empty_store_with_every_key_in_order) {
@@ -119,10 +130,11 @@ TEST(saved_keys, family_keys_are_the_number_then_the_suffix) {
         const char* want;
     };
     const row rows[] = {
-        {vb::star_key(12, 1), "12_star1"}, {vb::star_key(12, 2), "12_star2"}, {vb::star_key(12, 3), "12_star3"},
-        {vb::level_counter_key(12), "12_counter"}, {vb::star_key(1, 2), "1_star2"},
-        {vb::level_counter_key(59), "59_counter"}, {vb::task_counter_key(3), "3_counter_"},
-        {vb::skin_key(4), "button_4"}, {vb::skin_key(10), "button_10"},
+        {vb::star_key(12, 1), "12_star1"},       {vb::star_key(12, 2), "12_star2"},
+        {vb::star_key(12, 3), "12_star3"},       {vb::level_counter_key(12), "12_counter"},
+        {vb::star_key(1, 2), "1_star2"},         {vb::level_counter_key(59), "59_counter"},
+        {vb::task_counter_key(3), "3_counter_"}, {vb::skin_key(4), "button_4"},
+        {vb::skin_key(10), "button_10"},
     };
     for (const row& r : rows) EXPECT_EQ(r.got, r.want);
 }

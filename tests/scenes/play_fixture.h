@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "gameplay/game_manager.h"
 #include "board/play_layout.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "shooting/ball_controller.h"
@@ -63,7 +63,8 @@ struct play_fixture {
     }
 
     vec2 px(vec2 world) const {
-        return e->main_camera()->world_to_screen({world.x, world.y, play_layout::plane_z}, e->screen_w(), e->screen_h());
+        return e->main_camera()->world_to_screen({world.x, world.y, play_layout::plane_z}, e->screen_w(),
+                                                 e->screen_h());
     }
     void press(vec2 world) {
         e->push_input({input_event::pointer_down, px(world)});

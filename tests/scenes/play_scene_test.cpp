@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "bricks/brick_health_manager.h"
 #include "board/play_layout.h"
+#include "bricks/brick_health_manager.h"
 #include "endgame/End_Game_manager.h"
 #include "gameplay/object_polling.h"
 #include "play_fixture.h"
@@ -125,7 +125,8 @@ TEST(PlayScene, ArcadeRowOddsMatchTheGenerator) {
         EXPECT_NEAR(seen[tag], cells * p, 4.5 * sigma) << tag;
     };
     expect_share("brick", 17.0 / 50 + 7.0 / 150 + 1.0 / 50);  // ordinary, k = 1, and the special one
-    for (const char* t : {"triangle_brick1", "triangle_brick2", "triangle_brick3", "triangle_brick4"}) expect_share(t, 1.0 / 50);
+    for (const char* t : {"triangle_brick1", "triangle_brick2", "triangle_brick3", "triangle_brick4"})
+        expect_share(t, 1.0 / 50);
     for (const char* t : {"Chance", "column_destroyer", "powerball", "row_destroyer", "brick_score_reducer",
                           "row_column_destroyer", "double_ball"})
         expect_share(t, 1.0 / 150);

@@ -12,8 +12,8 @@
 #include "frontend/Home_manager.h"
 #include "run_game.h"
 #include "scenes/play_fixture.h"
-#include "services/services_overlays.h"
 #include "services/PlayGameScript.h"
+#include "services/services_overlays.h"
 
 namespace vb::testing {
 namespace {
@@ -85,7 +85,8 @@ TEST(GameServices, StartUpSignsInOnceAndLogsTheSameLineWhateverTheAnswer) {
         sign_in_outcome outcome;
         bool signed_in;
     };
-    const row rows[] = {{sign_in_outcome::ok, true}, {sign_in_outcome::fail, false}, {sign_in_outcome::signed_out, false}};
+    const row rows[] = {
+        {sign_in_outcome::ok, true}, {sign_in_outcome::fail, false}, {sign_in_outcome::signed_out, false}};
     for (const row& r : rows) {
         SCOPED_TRACE(static_cast<int>(r.outcome));
         services_fixture f(r.outcome);
@@ -127,9 +128,8 @@ TEST(GameServices, WhileSignedOutAScreenButtonSignsInAndOpensNothingUntilThePlay
 
 TEST(GameServices, ReportsPersistAcrossRunsAndShowInTheScreens) {
     temp_dir dir;
-    const int64_t before = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
+    const int64_t before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     {
         services_fixture f(sign_in_outcome::ok, dir.path.string());
         // The ids are the service's settings: the reports use whatever they are set to.
@@ -255,9 +255,9 @@ TEST(GameServices, CommandLineSignInOption) {
     std::ofstream(dir.path / "services.conf") << "signin = ok\n";
     std::ofstream(dir.path / "clicks") << "10 click achievement_btn\n20 click achievement_btn\n";
     auto run = [&](const std::string& signin, std::string& output) {
-        const run_result r = run_game({"--headless", "--frames", "40", "--scene", "home", "--data-dir", dir.path.string(),
-                                       "--script", (dir.path / "clicks").string(), "--services-signin", signin,
-                                       "--dump-state", (dir.path / "dump").string()});
+        const run_result r = run_game({"--headless", "--frames", "40", "--scene", "home", "--data-dir",
+                                       dir.path.string(), "--script", (dir.path / "clicks").string(),
+                                       "--services-signin", signin, "--dump-state", (dir.path / "dump").string()});
         output = r.output;
         return r.exit_code;
     };
@@ -266,7 +266,8 @@ TEST(GameServices, CommandLineSignInOption) {
     std::ifstream in(dir.path / "dump");
     const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t logins = 0;
-    for (size_t at = dump.find("login successfull"); at != std::string::npos; at = dump.find("login successfull", at + 1))
+    for (size_t at = dump.find("login successfull"); at != std::string::npos;
+         at = dump.find("login successfull", at + 1))
         ++logins;
     EXPECT_EQ(logins, 3u);  // start-up and both presses
     EXPECT_EQ(dump.find("shoe achievement"), std::string::npos);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/play_layout.h"
-#include "gameplay/game_manager.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
 #include "shooting/ball_controller.h"
 #include "shooting/slider_script.h"
 #include "shop/shop_panel_script.h"
@@ -21,18 +21,18 @@ constexpr float plane_z = play_layout::plane_z;
 constexpr float diag = 70.710678f;  // 100 * sin 45
 constexpr float tol = 1e-2f;
 
-#define EXPECT_VEC2_NEAR(actual, expected)                 \
-    do {                                                   \
-        const vec2 a_ = (actual), e_ = (expected);         \
-        EXPECT_NEAR(a_.x, e_.x, tol) << #actual " x";      \
-        EXPECT_NEAR(a_.y, e_.y, tol) << #actual " y";      \
+#define EXPECT_VEC2_NEAR(actual, expected)            \
+    do {                                              \
+        const vec2 a_ = (actual), e_ = (expected);    \
+        EXPECT_NEAR(a_.x, e_.x, tol) << #actual " x"; \
+        EXPECT_NEAR(a_.y, e_.y, tol) << #actual " y"; \
     } while (0)
-#define EXPECT_VEC3_NEAR(actual, expected)                 \
-    do {                                                   \
-        const vec3 a_ = (actual), e_ = (expected);         \
-        EXPECT_NEAR(a_.x, e_.x, tol) << #actual " x";      \
-        EXPECT_NEAR(a_.y, e_.y, tol) << #actual " y";      \
-        EXPECT_NEAR(a_.z, e_.z, tol) << #actual " z";      \
+#define EXPECT_VEC3_NEAR(actual, expected)            \
+    do {                                              \
+        const vec3 a_ = (actual), e_ = (expected);    \
+        EXPECT_NEAR(a_.x, e_.x, tol) << #actual " x"; \
+        EXPECT_NEAR(a_.y, e_.y, tol) << #actual " y"; \
+        EXPECT_NEAR(a_.z, e_.z, tol) << #actual " z"; \
     } while (0)
 
 // --- the surface rules -------------------------------------------------------------------------
@@ -61,30 +61,121 @@ TEST(aim_line_surface_rules, each_surface_kind_turns_the_bounce_by_its_own_rule)
         vec2 w2;
     };
     const rule_case cases[] = {
-        {"ceiling straight up bounces straight down", {0, 5}, "ceiling", "Untagged", "Border", 0, 0, true, 0, {0, -100}},
-        {"ceiling aimed left turns counterclockwise", {-3, 3}, "ceiling", "Untagged", "Border", -3, 0, true, 0, {-diag, -diag}},
-        {"brick bottom aimed right turns clockwise", {3, 3}, "e", "brick_bottom", "Default", 3, 0, true, 0, {diag, -diag}},
+        {"ceiling straight up bounces straight down",
+         {0, 5},
+         "ceiling",
+         "Untagged",
+         "Border",
+         0,
+         0,
+         true,
+         0,
+         {0, -100}},
+        {"ceiling aimed left turns counterclockwise",
+         {-3, 3},
+         "ceiling",
+         "Untagged",
+         "Border",
+         -3,
+         0,
+         true,
+         0,
+         {-diag, -diag}},
+        {"brick bottom aimed right turns clockwise",
+         {3, 3},
+         "e",
+         "brick_bottom",
+         "Default",
+         3,
+         0,
+         true,
+         0,
+         {diag, -diag}},
         {"right wall, previous x on the right", {3, 3}, "wall", "Untagged", "Border2", 3, 2, true, 180, {-diag, diag}},
         {"right wall, previous x left of 0", {3, 3}, "wall", "Untagged", "Border2", 3, -2, true, 0, {diag, -diag}},
-        {"left wall, previous x on the left (beta)", {-3, 3}, "wall", "Untagged", "Border1", -3, -2, true, 0, {diag, diag}},
-        {"left wall, previous x on the right", {-3, 3}, "wall", "Untagged", "Border1", -3, 2, true, 180, {-diag, -diag}},
-        {"previous x of exactly 0 is not left of 0", {3, 3}, "e", "brick_right", "Default", 3, 0, true, 180, {-diag, diag}},
+        {"left wall, previous x on the left (beta)",
+         {-3, 3},
+         "wall",
+         "Untagged",
+         "Border1",
+         -3,
+         -2,
+         true,
+         0,
+         {diag, diag}},
+        {"left wall, previous x on the right",
+         {-3, 3},
+         "wall",
+         "Untagged",
+         "Border1",
+         -3,
+         2,
+         true,
+         180,
+         {-diag, -diag}},
+        {"previous x of exactly 0 is not left of 0",
+         {3, 3},
+         "e",
+         "brick_right",
+         "Default",
+         3,
+         0,
+         true,
+         180,
+         {-diag, diag}},
         {"brick left edge is a side wall", {-3, 3}, "e", "brick_left", "Default", -3, -1, true, 0, {diag, diag}},
         {"right diagonal right of 0", {3, 3}, "e", "right_cross", "Default", 3, 1, true, 0, {diag, -diag}},
-        {"right diagonal right of 0, previous left", {3, 3}, "e", "right_cross", "Default", 3, -1, true, 180, {-diag, diag}},
+        {"right diagonal right of 0, previous left",
+         {3, 3},
+         "e",
+         "right_cross",
+         "Default",
+         3,
+         -1,
+         true,
+         180,
+         {-diag, diag}},
         {"right diagonal left of 0 turns by -90", {-3, 3}, "e", "right_cross", "Default", -3, 1, true, 0, {-100, 0}},
-        {"right diagonal left of 0, previous left", {-3, 3}, "e", "right_cross", "Default", -3, -1, true, 180, {100, 0}},
+        {"right diagonal left of 0, previous left",
+         {-3, 3},
+         "e",
+         "right_cross",
+         "Default",
+         -3,
+         -1,
+         true,
+         180,
+         {100, 0}},
         {"left diagonal", {3, 3}, "e", "left_cross", "Default", 3, 1, true, 0, {-diag, -diag}},
         {"left diagonal, previous left", {3, 3}, "e", "left_cross", "Default", 3, -1, true, 180, {diag, diag}},
-        {"a wall layer is tested before an edge tag", {3, 3}, "e", "brick_bottom", "Border1", 3, 2, true, 180, {-diag, diag}},
-        {"the ceiling layer is tested before a diagonal tag", {3, 3}, "e", "left_cross", "Border", 3, 2, true, 0, {diag, -diag}},
+        {"a wall layer is tested before an edge tag",
+         {3, 3},
+         "e",
+         "brick_bottom",
+         "Border1",
+         3,
+         2,
+         true,
+         180,
+         {-diag, diag}},
+        {"the ceiling layer is tested before a diagonal tag",
+         {3, 3},
+         "e",
+         "left_cross",
+         "Border",
+         3,
+         2,
+         true,
+         0,
+         {diag, -diag}},
         {"a collider named bottom never matches", {0, 5}, "bottom", "Untagged", "Border", 0, 0, false, 90, {}},
         {"a brick body matches nothing", {0, 5}, "brick", "brick", "Default", 0, 0, false, 90, {}},
         {"an untagged collider matches nothing", {0, 5}, "x", "Untagged", "Default", 0, 0, false, 90, {}},
     };
     for (const rule_case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto r = Line_manager::surface_rule(hit_at(c.p, c.name, c.tag, c.layer), {0, 0}, c.dir_x, c.previous_x, 90.f);
+        const auto r =
+            Line_manager::surface_rule(hit_at(c.p, c.name, c.tag, c.layer), {0, 0}, c.dir_x, c.previous_x, 90.f);
         EXPECT_EQ(r.matched, c.matched);
         EXPECT_FLOAT_EQ(r.add_angle, c.add_angle);
         if (c.matched) {
@@ -108,7 +199,8 @@ struct aim_world {
         Line_manager::waypoints = {};
     }
 
-    game_object& edge(const char* name, const char* tag, const char* layer, vec2 a, vec2 b, game_object* parent = nullptr) {
+    game_object& edge(const char* name, const char* tag, const char* layer, vec2 a, vec2 b,
+                      game_object* parent = nullptr) {
         game_object& o = e.create(name, parent);
         o.tag = tag;
         o.layer = layer;
@@ -146,25 +238,53 @@ TEST(aim_line_trace, hits_are_scanned_nearest_first_until_one_matches) {
              w.square_brick({0, 5}, true);
              w.ceiling(8);
          },
-         {0, 1}, kept1, kept2, {0, 4.5f}, {0, -100}, 0},
+         {0, 1},
+         kept1,
+         kept2,
+         {0, 4.5f},
+         {0, -100},
+         0},
         {"nothing it knows: a straight 10-unit line and no bounce",
          [](aim_world& w) {
              w.edge("wire", "Untagged", "Default", {-5, 3}, {5, 3});
              w.square_brick({0, 6}, false);
          },
-         {0, 1}, kept1, kept2, {0, 10}, {0, 10}, 90},
+         {0, 1},
+         kept1,
+         kept2,
+         {0, 10},
+         {0, 10},
+         90},
         {"nothing crossed: the last path stays", [](aim_world&) {}, {0, 1}, kept1, kept2, kept1, kept2, 90},
-        {"a surface beyond 30 units is out of reach", [](aim_world& w) { w.ceiling(30.5f); }, {0, 1}, kept1, kept2, kept1,
-         kept2, 90},
+        {"a surface beyond 30 units is out of reach",
+         [](aim_world& w) { w.ceiling(30.5f); },
+         {0, 1},
+         kept1,
+         kept2,
+         kept1,
+         kept2,
+         90},
         {"without a nearer hit the previous frame's x picks the wall's angle",
-         [](aim_world& w) { w.edge("wall", "Untagged", "Border2", {3, -10}, {3, 10}); },
-         {3, 3}, {-2, 0}, kept2, {3, 3}, {diag, -diag}, 0},
+         [](aim_world& w) {
+             w.edge("wall", "Untagged", "Border2", {3, -10}, {3, 10});
+         },
+         {3, 3},
+         {-2, 0},
+         kept2,
+         {3, 3},
+         {diag, -diag},
+         0},
         {"an unmatched nearer hit moves the previous x before the wall is judged",
          [](aim_world& w) {
              w.edge("wire", "Untagged", "Default", {1, -5}, {1, 5});
              w.edge("wall", "Untagged", "Border2", {3, -10}, {3, 10});
          },
-         {3, 3}, {-2, 0}, kept2, {3, 3}, {-diag, diag}, 180},
+         {3, 3},
+         {-2, 0},
+         kept2,
+         {3, 3},
+         {-diag, diag},
+         180},
     };
     for (const scan_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -44,7 +44,6 @@ struct release_case {
 };
 void PrintTo(const release_case& c, std::ostream* os) { *os << c.name; }
 
-
 class shot_release : public ::testing::TestWithParam<release_case> {};
 
 TEST_P(shot_release, power_balls_leave_slower_higher_and_bigger_and_end_with_the_last_ball) {
@@ -87,7 +86,6 @@ struct launch_area_case {
 };
 void PrintTo(const launch_area_case& c, std::ostream* os) { *os << c.name; }
 
-
 class shot_launch_area : public ::testing::TestWithParam<launch_area_case> {};
 
 TEST_P(shot_launch_area, a_touch_aim_must_lie_strictly_above_ball_bg) {
@@ -121,7 +119,6 @@ struct clamp_case {
     bool sprite_visible;  // the touch release hides the launch ball; the slider has done so itself
 };
 void PrintTo(const clamp_case& c, std::ostream* os) { *os << c.name; }
-
 
 class shot_height_clamp : public ::testing::TestWithParam<clamp_case> {};
 
@@ -157,7 +154,6 @@ struct label_case {
     float label_x;
 };
 void PrintTo(const label_case& c, std::ostream* os) { *os << c.name; }
-
 
 class shot_count_label : public ::testing::TestWithParam<label_case> {};
 

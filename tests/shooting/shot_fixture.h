@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "gameplay/game_manager.h"
 #include "board/play_layout.h"
-#include "gameplay/object_polling.h"
 #include "engine/engine.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/object_polling.h"
 #include "saved/saved_keys.h"
 #include "shooting/Ball_stoper.h"
 #include "shooting/Line_manager.h"

@@ -117,7 +117,7 @@ TEST(slider_aiming, in_the_play_scene_a_slider_drag_fires_one_volley_and_no_touc
 
     EXPECT_EQ(f.shot().current_ball_state, ball_state::fire);
     EXPECT_NEAR(f.shot().mouse_end_pos.x, 0.5f, 1e-3f);  // a quarter of the way right on -1..1
-    EXPECT_FALSE(log().contains("1...lauched"));          // the touch release stayed out of it
+    EXPECT_FALSE(log().contains("1...lauched"));         // the touch release stayed out of it
     EXPECT_EQ(slider_object->ui_if()->slider->value, 0.f);
     ASSERT_TRUE(f.run_until([&] { return !f.gm().balls_in_scene.empty(); }, 30));
 }

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "gameplay/game_manager.h"
-#include "engine/engine.h"
-#include "device/loopback_http.h"
-#include "engine/web_request.h"
 #include "device/curl_web.h"
+#include "device/loopback_http.h"
+#include "engine/engine.h"
+#include "engine/web_request.h"
+#include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 #include "scenes/play_fixture.h"
 #include "scenes/scenes.h"

@@ -143,8 +143,9 @@ TEST(SoundMixer, VolleyOfBrickTicksNeverSilencesAClick) {
 
 TEST(SoundSynth, EveryClipIsMadeAndTheTickIsTheShortestAndQuietest) {
     const sound_bank& s = synthesised_sounds();
-    const audio_clip* clips[] = {&s.button_click, &s.touch_powerup, &s.touch_brick, &s.game_over, &s.game_complete,
-                                 &s.game_start, &s.alert, &s.column_row_powerup, &s.bricks_bottom_touch, &s.music};
+    const audio_clip* clips[] = {&s.button_click,        &s.touch_powerup, &s.touch_brick, &s.game_over,
+                                 &s.game_complete,       &s.game_start,    &s.alert,       &s.column_row_powerup,
+                                 &s.bricks_bottom_touch, &s.music};
     auto peak = [](const audio_clip& c) {
         int top = 0;
         for (int16_t v : c.samples) top = std::max(top, std::abs(static_cast<int>(v)));
@@ -238,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(switch_case{"button_sound_on", 1, 0.2f, 0, 0.2f, 1, "button_sound_off", "button_sound_on"},
                       switch_case{"button_sound_off", 0, 0.2f, 1, 0.2f, 0, "button_sound_on", "button_sound_off"},
                       switch_case{"button_sound_bg_on", 1, 0.2f, 1, 0, 1, "button_sound_bg_off", "button_sound_bg_on"},
-                      switch_case{"button_sound_bg_off", 1, 0, 1, 0.2f, 0, "button_sound_bg_on", "button_sound_bg_off"}),
+                      switch_case{"button_sound_bg_off", 1, 0, 1, 0.2f, 0, "button_sound_bg_on",
+                                  "button_sound_bg_off"}),
     [](const auto& info) { return std::string(info.param.button); });
 
 TEST(SoundSettings, OtherMusicVolumePlaysAsStoredAndLeavesTheButtons) {
