@@ -2,6 +2,7 @@
 
 #include "ads/Advertisment.h"
 #include "board/Game_creator.h"
+#include "board/level_file.h"
 #include "endgame/End_Game_manager.h"
 #include "endgame/offer_countdown.h"
 #include "engine/engine.h"
@@ -194,21 +195,9 @@ void build_loader(engine& e, play_parts& p) {
     game_object& creator = e.create("creator");
     creator.set_position({column0_x, top_row_y, 0});
     p.loader = creator.add_behaviour<Game_creator>();
-    static const char* code_templates[] = {"brick",
-                                           "Chance",
-                                           "Extra_ball_powerups",
-                                           "Star",
-                                           "brick_score_reducer",
-                                           "triangle_brick1",
-                                           "triangle_brick2",
-                                           "triangle_brick3",
-                                           "triangle_brick4",
-                                           "column_destroyer",
-                                           "row_destroyer",
-                                           "row_column_destroyer",
-                                           "double_ball",
-                                           "powerball"};
-    for (const char* name : code_templates) p.loader->objects.push_back(e.res().find_template(name));
+    // One template per cell code of the level files, in code order (code 1 first).
+    for (int32_t code = 1; !tag_of_code(code).empty(); ++code)
+        p.loader->objects.push_back(e.res().find_template(tag_of_code(code)));
     creator.set_active(false);
     p.creator = &creator;
 }
