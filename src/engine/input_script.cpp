@@ -6,17 +6,20 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/printable.h"
 
 namespace vb {
 
 namespace {
 
+// A number the game can work with: finite and no larger than max_script_value, so that every
+// position made from it (pixels, world units, an aim direction) stays finite too.
 bool parse_float(const std::string& s, float& out) {
     if (s.empty()) return false;
     const char* b = s.data();
     const char* e = s.data() + s.size();
     auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out) && std::fabs(out) <= max_script_value;
 }
 
 bool parse_frame(const std::string& s, uint64_t& out) {
@@ -40,7 +43,8 @@ script_parse_result parse_input_script(std::string_view text) {
         for (std::string tok; ls >> tok;) w.push_back(tok);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
-            res.error = "line " + std::to_string(line_no) + ": " + why;
+            // The words quoted come from the file: shown escaped, whatever bytes they hold.
+            res.error = printable("line " + std::to_string(line_no) + ": " + why);
             res.commands.clear();
             return res;
         };
@@ -59,7 +63,7 @@ script_parse_result parse_input_script(std::string_view text) {
             known = true;
             c.kind = kind;
             if (w.size() != 4 || !parse_float(w[2], c.x) || !parse_float(w[3], c.y))
-                return fail("'" + cmd + "' takes two numbers X Y");
+                return fail("'" + cmd + "' takes two numbers X Y, each within " + max_script_value_text);
         }
         if (!known) {
             if (cmd == "back") {
@@ -71,7 +75,8 @@ script_parse_result parse_input_script(std::string_view text) {
                 c.name = w[2];
             } else if (cmd == "slider") {
                 if ((w.size() != 3 && w.size() != 4) || !parse_float(w[2], c.x))
-                    return fail("'slider' takes a value and an optional slider name");
+                    return fail(std::string("'slider' takes a value within ") + max_script_value_text +
+                                " and an optional slider name");
                 c.kind = script_command::slider;
                 if (w.size() == 4) c.name = w[3];
             } else {
@@ -106,7 +111,8 @@ void script_player::feed(engine& e, uint64_t frame) {
                 game_object* o = e.find(c.name);
                 screen_rect r;
                 if (!o || !e.ui().rect_of(*o, r)) {
-                    log_line("script line " + std::to_string(c.line) + ": no active UI element '" + c.name + "'");
+                    log_line(
+                        printable("script line " + std::to_string(c.line) + ": no active UI element '" + c.name + "'"));
                     break;
                 }
                 e.push_input({input_event::pointer_down, r.center_px});
@@ -117,7 +123,7 @@ void script_player::feed(engine& e, uint64_t frame) {
                 const std::string& n = c.name.empty() ? default_slider_name : c.name;
                 game_object* o = e.find(n);
                 if (!o || !o->ui_if() || !o->ui_if()->slider) {
-                    log_line("script line " + std::to_string(c.line) + ": no active slider '" + n + "'");
+                    log_line(printable("script line " + std::to_string(c.line) + ": no active slider '" + n + "'"));
                     break;
                 }
                 e.ui().scripted_slider(*o, c.x);

@@ -7,7 +7,9 @@
 //                                                 UI element NAME
 //   F slider V [NAME]                             drag a slider (default: the aiming slider)
 //                                                 to value V and let go
-// F is the frame (1 is the first frame) whose input phase sees the command.
+// F is the frame (1 is the first frame) whose input phase sees the command. Numbers are finite
+// and within +-max_script_value (far off any screen in pixels or world units); a line that breaks
+// a rule makes the whole script malformed, and the error names the line with its bytes escaped.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,9 @@
 namespace vb {
 
 class engine;
+
+inline constexpr float max_script_value = 1e6f;
+inline constexpr const char* max_script_value_text = "+-1000000";
 
 struct script_command {
     enum kind_t : uint8_t { down, move, up, down_px, move_px, up_px, back, click, slider } kind;

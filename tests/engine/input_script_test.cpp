@@ -32,6 +32,11 @@ TEST(input_script, a_malformed_line_is_rejected_naming_its_line) {
         {"7 move_px nan 2", 1},
         {"7 up_px 3 inf", 1},
         {"7 up 1,5 2", 1},
+        {"7 down 0 1e37", 1},  // finite, but far past anything a screen or the field can hold
+        {"7 move -1000001 0", 1},
+        {"7 up_px 0 1e7", 1},
+        {"7 down 0 1e39", 1},  // not even a float
+        {"7 slider -2e6", 1},
         {"7 back now", 1},
         {"7 click", 1},
         {"7 click play now", 1},
@@ -50,6 +55,23 @@ TEST(input_script, a_malformed_line_is_rejected_naming_its_line) {
     }
 }
 
+TEST(input_script, an_error_shows_the_bytes_of_the_line_escaped_and_whole) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text, error;
+    } rows[] = {
+        {"4 \x1b]0;owned\x07 1 2", "line 1: unknown command '\\x1b]0;owned\\x07'"},
+        {"4 do\0wn 1 2"s, "line 1: unknown command 'do\\x00wn'"},
+        {"\x9b"
+         "2J back",
+         "line 1: expected a frame number (1 or more), got '\\x9b2J'"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.error);
+        EXPECT_EQ(vb::parse_input_script(r.text).error, r.error);
+    }
+}
+
 TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
     const char* text =
         "# a session\n"
@@ -63,7 +85,8 @@ TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
         "10 slider 2 level_slider\n"
         "11 move_px 0 0\n"
         "11 up_px 1 2\n"
-        "2 down 0 0\n";
+        "2 down 0 0\n"
+        "13 down 1000000 -1e6\n";  // the largest coordinates taken
     const vb::script_parse_result res = vb::parse_input_script(text);
     ASSERT_TRUE(res.ok()) << res.error;
 
@@ -86,6 +109,7 @@ TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
         {cmd::move_px, 11, 0, 0, "", 10},
         {cmd::up_px, 11, 1, 2, "", 11},
         {cmd::up, 12, 1.5f, -2, "", 3},
+        {cmd::down, 13, 1e6f, -1e6f, "", 13},
     };
     ASSERT_EQ(res.commands.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
