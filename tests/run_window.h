@@ -26,7 +26,10 @@ inline run_result run_game_in_window(const std::vector<std::string>& args) {
         cmd += ' ';
         cmd += shell_quoted(a);
     }
-    cmd += " 2>&1";
+    // The X11 and D-Bus libraries that SDL loads (and unloads at SDL_Quit) leave allocations
+    // that a leak check cannot even name the library of; the headless runs keep the leak check
+    // for the game's own code, so it is off for the window only.
+    cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + cmd + " 2>&1";
     run_result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

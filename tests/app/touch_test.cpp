@@ -57,6 +57,13 @@ const touch_case touch_cases[] = {
      150,
      "\"level\":{\"kind\":\"string\",\"value\":\"yes\"}",
      0},
+    // The mouse takes the same way: a scripted click on 100 BALLS writes that mode.
+    {"a_click_presses_a_button",
+     {"--scene", "home"},
+     "100 click hundred_mode_btn\n",
+     150,
+     "\"level\":{\"kind\":\"string\",\"value\":\"100_level\"}",
+     0},
 };
 
 class touch_test : public ::testing::TestWithParam<bool> {
