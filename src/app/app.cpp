@@ -119,13 +119,8 @@ public:
         return SDL_OpenURL(url.c_str()) == 0;
     }
     std::string package_identifier() const override { return package_identifier_; }
-    // Touches reach the game only as the mouse SDL makes of the first finger; further fingers and
-    // their gestures are dropped before they are queued.
-    void single_touch_only() override {
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_MULTIGESTURE, SDL_DOLLARGESTURE})
-            SDL_EventState(type, SDL_IGNORE);
-    }
+    // The window hands the engine every finger; the engine keeps to the first one.
+    void single_touch_only() override { eng_.set_single_touch(true); }
     void keep_screen_on() override { SDL_DisableScreenSaver(); }  // SDL ignores it without a window
 
 private:
@@ -365,12 +360,14 @@ int run_windowed(engine& e, const app_options& opts, script_player& player) {
         view->draw(e);
         SDL_RenderPresent(sdl_renderer);
     };
+    // Scripted input takes the way real input takes: onto SDL's queue, then through pump().
+    player.deliver = [&](const input_event& ev) { window->push_scripted(ev); };
     uint64_t f = 0;
     auto last = std::chrono::steady_clock::now();
     while (!window->quit_asked() && !e.quit_requested()) {
         ++f;
-        window->pump(e, pause_for_background);
         player.feed(e, f);
+        window->pump(e, pause_for_background);
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -385,6 +382,7 @@ int run_windowed(engine& e, const app_options& opts, script_player& player) {
         shot_status = write_screenshot(sdl_renderer, opts.screenshot);
     }
     e.render_hook = nullptr;
+    player.deliver = nullptr;
     view.reset();
     e.set_audio(std::make_unique<silent_audio>());  // SDL_mixer must close before SDL does
     window.reset();

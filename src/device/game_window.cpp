@@ -1,6 +1,7 @@
 #include "device/game_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "engine/engine.h"
@@ -14,6 +15,8 @@ constexpr auto frame_period = std::chrono::microseconds(16667);
 // A present that returns this fast, many times over, did not wait for any display.
 constexpr auto implausible_present = std::chrono::microseconds(5500);
 constexpr int fast_presents_to_give_up = 30;
+// The touch device that scripted fingers claim to come from.
+constexpr SDL_TouchID scripted_touch_device = 1;
 
 }  // namespace
 
@@ -65,6 +68,77 @@ void game_window::pointer(engine& e, int kind, float out_x, float out_y) {
     e.push_input({static_cast<input_event::kind_t>(kind), at});
 }
 
+void game_window::push_scripted(const input_event& in) {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const SDL_Rect vp = viewport();
+    // Back from the engine's letterbox pixels to what SDL reports: window units for the mouse,
+    // fractions of the window for a finger.
+    const float out_x = in.px.x + static_cast<float>(vp.x), out_y = in.px.y + static_cast<float>(vp.y);
+    const float win_x = out_x * static_cast<float>(ww) / static_cast<float>(std::max(1, ow));
+    const float win_y = out_y * static_cast<float>(wh) / static_cast<float>(std::max(1, oh));
+    SDL_Event ev{};
+    const Uint32 id = SDL_GetWindowID(window_);
+    const Uint32 now = SDL_GetTicks();
+    auto button = [&](Uint32 type) {
+        ev.type = type;
+        ev.button = SDL_MouseButtonEvent{type,
+                                         now,
+                                         id,
+                                         0,
+                                         SDL_BUTTON_LEFT,
+                                         static_cast<Uint8>(type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED),
+                                         1,
+                                         0,
+                                         static_cast<Sint32>(std::lround(win_x)),
+                                         static_cast<Sint32>(std::lround(win_y))};
+    };
+    auto finger = [&](Uint32 type) {
+        ev.type = type;
+        ev.tfinger.type = type;
+        ev.tfinger.timestamp = now;
+        ev.tfinger.touchId = scripted_touch_device;
+        ev.tfinger.fingerId = in.finger;
+        ev.tfinger.x = out_x / static_cast<float>(std::max(1, ow));
+        ev.tfinger.y = out_y / static_cast<float>(std::max(1, oh));
+        ev.tfinger.pressure = type == SDL_FINGERUP ? 0.f : 1.f;
+        ev.tfinger.windowID = id;
+    };
+    switch (in.kind) {
+        case input_event::pointer_down: button(SDL_MOUSEBUTTONDOWN); break;
+        case input_event::pointer_up: button(SDL_MOUSEBUTTONUP); break;
+        case input_event::pointer_move:
+            ev.type = SDL_MOUSEMOTION;
+            ev.motion.type = SDL_MOUSEMOTION;
+            ev.motion.timestamp = now;
+            ev.motion.windowID = id;
+            ev.motion.state = mouse_down_ ? SDL_BUTTON_LMASK : 0;
+            ev.motion.x = static_cast<Sint32>(std::lround(win_x));
+            ev.motion.y = static_cast<Sint32>(std::lround(win_y));
+            break;
+        case input_event::touch_down: finger(SDL_FINGERDOWN); break;
+        case input_event::touch_move: finger(SDL_FINGERMOTION); break;
+        case input_event::touch_up: finger(SDL_FINGERUP); break;
+        case input_event::back:
+            ev.type = SDL_KEYDOWN;
+            ev.key.type = SDL_KEYDOWN;
+            ev.key.timestamp = now;
+            ev.key.windowID = id;
+            ev.key.state = SDL_PRESSED;
+            ev.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+            ev.key.keysym.sym = SDLK_ESCAPE;
+            if (SDL_GetEventState(SDL_KEYDOWN) == SDL_ENABLE) SDL_PushEvent(&ev);
+            ev.type = ev.key.type = SDL_KEYUP;
+            ev.key.state = SDL_RELEASED;
+            break;
+    }
+    // SDL_PushEvent skips the check SDL makes of a device's own events: a kind that is switched
+    // off never reaches the queue from the device, so it does not from a script either.
+    if (SDL_GetEventState(ev.type) == SDL_IGNORE) return;
+    SDL_PushEvent(&ev);
+}
+
 void game_window::pump(engine& e, const std::function<void()>& on_suspend) {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -81,7 +155,7 @@ void game_window::pump(engine& e, const std::function<void()>& on_suspend) {
         switch (ev.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || finger_down_) break;
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 mouse_down_ = true;
                 pointer(e, input_event::pointer_down, static_cast<float>(ev.button.x) * sx,
                         static_cast<float>(ev.button.y) * sy);
@@ -93,29 +167,22 @@ void game_window::pump(engine& e, const std::function<void()>& on_suspend) {
                         static_cast<float>(ev.button.y) * sy);
                 break;
             case SDL_MOUSEMOTION:
-                if (ev.motion.which == SDL_TOUCH_MOUSEID || finger_down_) break;
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 pointer(e, input_event::pointer_move, static_cast<float>(ev.motion.x) * sx,
                         static_cast<float>(ev.motion.y) * sy);
                 break;
             case SDL_FINGERDOWN:
-                // The first finger is the touch; others are ignored until it lifts.
-                if (finger_down_ || mouse_down_) break;
-                finger_down_ = true;
-                finger_ = ev.tfinger.fingerId;
-                pointer(e, input_event::pointer_down, ev.tfinger.x * static_cast<float>(ow),
-                        ev.tfinger.y * static_cast<float>(oh));
-                break;
             case SDL_FINGERMOTION:
-                if (!finger_down_ || ev.tfinger.fingerId != finger_) break;
-                pointer(e, input_event::pointer_move, ev.tfinger.x * static_cast<float>(ow),
-                        ev.tfinger.y * static_cast<float>(oh));
+            case SDL_FINGERUP: {
+                // Every finger goes to the engine, which keeps to one when multi-touch is off.
+                const auto kind = ev.type == SDL_FINGERDOWN ? input_event::touch_down
+                                  : ev.type == SDL_FINGERUP ? input_event::touch_up
+                                                            : input_event::touch_move;
+                const vec2 at = renderer::to_viewport(
+                    viewport(), {ev.tfinger.x * static_cast<float>(ow), ev.tfinger.y * static_cast<float>(oh)});
+                e.push_input({kind, at, static_cast<int64_t>(ev.tfinger.fingerId)});
                 break;
-            case SDL_FINGERUP:
-                if (!finger_down_ || ev.tfinger.fingerId != finger_) break;
-                finger_down_ = false;
-                pointer(e, input_event::pointer_up, ev.tfinger.x * static_cast<float>(ow),
-                        ev.tfinger.y * static_cast<float>(oh));
-                break;
+            }
             case SDL_KEYDOWN:
                 if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
                     e.push_input({input_event::back, {}});

@@ -2,11 +2,17 @@
 // The game's window: portrait (540 x 960 unless the screen is smaller), resizable, hi-DPI aware,
 // its picture letterboxed to 9:16 by the renderer.
 //
-// Input: one pointer. The mouse's left button or the first finger on a touch screen is the
-// touch; SDL is told not to turn touches into mouse events (nor the mouse into touches), and any
-// mouse event it still marks as coming from a touch is dropped, so nothing arrives twice.
-// Positions become letterbox pixels, the engine's screen space, and pump() sets the engine's
-// screen size to the letterbox each frame. Escape and the phone's back key are the back key.
+// Input: this is the one place that sets SDL up for input. The mouse's left button is the
+// pointer; every finger goes to the engine as a touch of its own, and the engine keeps to the
+// first finger when the game has switched multi-touch off (engine::set_single_touch). SDL is
+// told not to turn touches into mouse events (nor the mouse into touches), and any mouse event
+// it still marks as coming from a touch is dropped, so nothing arrives twice. Positions become
+// letterbox pixels, the engine's screen space, and pump() sets the engine's screen size to the
+// letterbox each frame. Escape and the phone's back key are the back key.
+//
+// Scripted input: push_scripted() turns an engine input event back into the SDL event a real
+// mouse, finger or key would give (mouse in window units, fingers as fractions of the window)
+// and puts it on SDL's queue, so the next pump() takes it like any other.
 //
 // Background: minimising the window or the app going to the background hides it (nothing is
 // drawn until it comes back); those and a lost focus call `on_suspend` once per occasion.
@@ -24,6 +30,7 @@
 namespace vb {
 
 class engine;
+struct input_event;
 
 class game_window {
 public:
@@ -43,6 +50,8 @@ public:
 
     // Takes every pending window event into the engine.
     void pump(engine& e, const std::function<void()>& on_suspend);
+    // `in` (letterbox pixels) onto SDL's event queue as the device would deliver it.
+    void push_scripted(const input_event& in);
     // After each frame: waits out the rest of a 60 fps frame when vsync does not.
     void pace();
 
@@ -56,8 +65,6 @@ private:
     bool vsync_ = false;
     bool hidden_ = false;
     bool quit_ = false;
-    SDL_FingerID finger_ = 0;
-    bool finger_down_ = false;
     bool mouse_down_ = false;
     using clock = std::chrono::steady_clock;
     clock::time_point next_frame_{};

@@ -486,18 +486,39 @@ void engine::phase_input() {
     input_.pointer_up = false;
     input_.back = false;
     for (const input_event& ev : input_queue_) {
+        if (single_touch_) {
+            // One finger at a time: the rest become nothing, and the mouse waits for it.
+            const bool is_finger = ev.kind == input_event::touch_down || ev.kind == input_event::touch_move ||
+                                   ev.kind == input_event::touch_up;
+            if (is_finger) {
+                if (ev.kind == input_event::touch_down) {
+                    if (finger_holds_pointer_ || input_.pointer_held) continue;
+                    finger_holds_pointer_ = true;
+                    pointer_finger_ = ev.finger;
+                } else if (!finger_holds_pointer_ || ev.finger != pointer_finger_) {
+                    continue;
+                } else if (ev.kind == input_event::touch_up) {
+                    finger_holds_pointer_ = false;
+                }
+            } else if (finger_holds_pointer_ && ev.kind != input_event::back) {
+                continue;
+            }
+        }
         switch (ev.kind) {
             case input_event::pointer_down:
+            case input_event::touch_down:
                 input_.pointer_down = true;
                 input_.pointer_held = true;
                 input_.pointer_px = ev.px;
                 ui_->pointer_event(ui_system::pointer_kind::down, ev.px);
                 break;
             case input_event::pointer_move:
+            case input_event::touch_move:
                 input_.pointer_px = ev.px;
                 ui_->pointer_event(ui_system::pointer_kind::move, ev.px);
                 break;
             case input_event::pointer_up:
+            case input_event::touch_up:
                 input_.pointer_up = true;
                 input_.pointer_held = false;
                 input_.pointer_px = ev.px;

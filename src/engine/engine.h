@@ -58,10 +58,13 @@ struct input_state {
     bool back = false;          // the back key (Escape, the phone's back key) this frame
 };
 
-// Raw input queued by the window or a script, consumed in the input phase.
+// Raw input queued by the window or a script, consumed in the input phase. Pointer kinds are
+// the mouse; touch kinds are one finger each, told apart by `finger` (any id, unique while it is
+// down). Both drive the one pointer of input_state, by the rule of engine::set_single_touch.
 struct input_event {
-    enum kind_t : uint8_t { pointer_down, pointer_move, pointer_up, back } kind;
+    enum kind_t : uint8_t { pointer_down, pointer_move, pointer_up, back, touch_down, touch_move, touch_up } kind;
     vec2 px{};
+    int64_t finger = 0;
 };
 
 // What the app platform offers the game; the desktop build supplies a stand-in.
@@ -71,7 +74,8 @@ public:
     virtual void quit() = 0;
     virtual bool open_url(const std::string& url) = 0;
     virtual std::string package_identifier() const = 0;
-    // Multi-touch off: a second finger can neither aim nor press a button.
+    // Multi-touch off: a second finger can neither aim nor press a button (the platform applies
+    // it through engine::set_single_touch).
     virtual void single_touch_only() {}
     // Keeps the screen from dimming while the game runs; cheap to call every frame.
     virtual void keep_screen_on() {}
@@ -135,6 +139,12 @@ public:
     // --- Frame -----------------------------------------------------------------------------
     void frame(float unscaled_dt_seconds);
     void push_input(input_event ev) { input_queue_.push_back(ev); }
+    // Multi-touch off (on): the first finger down takes the pointer: it aims and presses, and
+    // every other finger is ignored until it lifts (a finger already down then stays ignored
+    // until it lifts too); the mouse is ignored while that finger holds the pointer, and a finger
+    // while the mouse button does. Off (the default): every finger's events move the pointer.
+    void set_single_touch(bool on) { single_touch_ = on; }
+    bool single_touch() const { return single_touch_; }
     // Hands work from another thread (SDK callbacks, web requests) to the main thread: it runs
     // at the start of the next frame's input phase, in the order posted. Thread-safe.
     void post_to_main(std::function<void()> fn);
@@ -238,6 +248,9 @@ private:
     time_state time_;
     input_state input_;
     std::vector<input_event> input_queue_;
+    bool single_touch_ = false;
+    bool finger_holds_pointer_ = false;  // single touch: `pointer_finger_` is down
+    int64_t pointer_finger_ = 0;
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_, posted_running_;
     std::vector<std::thread> background_;

@@ -15,6 +15,11 @@ namespace {
 
 b2Vec2 to_b2(vec2 v) { return {v.x, v.y}; }
 
+// Box2D asserts (or silently corrupts its trees) on NaN and infinite coordinates, so no such
+// value is ever handed to it: a body keeps its last good place, a velocity its last good value.
+bool finite(float v) { return std::isfinite(v); }
+bool finite(vec2 v) { return finite(v.x) && finite(v.y); }
+
 collider* collider_of(b2Fixture* f) { return reinterpret_cast<collider*>(f->GetUserData().pointer); }
 collider_2d* collider_2d_of(b2Fixture* f) { return reinterpret_cast<collider_2d*>(f->GetUserData().pointer); }
 
@@ -187,6 +192,9 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
     static b2Fixture* make_shape_fixture(b2Body* body, const collider_shape& s, vec3 scale, const physics_material& m,
                                          bool sensor, int group, uintptr_t user) {
         const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
+        if (!finite(vec2{sx, sy}) || !finite(s.offset) || !finite(s.radius) || !finite(s.size)) return nullptr;
+        for (vec2 p : s.points)
+            if (!finite(p)) return nullptr;
         b2FixtureDef fd;
         fd.density = m.density;
         fd.friction = m.friction;
@@ -266,8 +274,10 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
         if ((o.rigid_body_ || !o.colliders_.empty()) && !o.physics_body_) {
             b2BodyDef bd;
             bd.type = type_of(o);
-            bd.position = {p.x, p.y};
-            bd.angle = angle;
+            if (finite(p.xy()) && finite(angle)) {
+                bd.position = {p.x, p.y};
+                bd.angle = angle;
+            }
             bd.enabled = active;
             bd.allowSleep = false;
             bd.fixedRotation = true;
@@ -287,8 +297,10 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
         if (!o.colliders_2d_.empty() && !o.cast_body_) {
             b2BodyDef bd;
             bd.type = b2_staticBody;
-            bd.position = {p.x, p.y};
-            bd.angle = angle;
+            if (finite(p.xy()) && finite(angle)) {
+                bd.position = {p.x, p.y};
+                bd.angle = angle;
+            }
             bd.enabled = active;
             bd.userData.pointer = reinterpret_cast<uintptr_t>(&o);
             o.cast_body_ = cast_world.CreateBody(&bd);
@@ -301,6 +313,7 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
         float angle = o.rotation_deg() * deg_to_rad;
         vec3 s = o.lossy_scale();
         if (s.x != o.physics_scale_.x || s.y != o.physics_scale_.y) build_fixtures(o, s);
+        if (!finite(p.xy()) || !finite(angle)) return;
         for (void* raw : {o.physics_body_, o.cast_body_}) {
             auto* b = static_cast<b2Body*>(raw);
             if (!b) continue;
@@ -434,7 +447,10 @@ void physics_world::step() {
 const std::vector<cast_hit>& physics_world::line_cast_all(vec2 a, vec2 b) {
     hits_.clear();
     impl_->sync();
-    if ((b - a).length() < 1e-6f) return hits_;
+    // Box2D needs a direction: no NaN or infinite end, and a length that float can square.
+    const vec2 d = b - a;
+    const float length_sq = d.x * d.x + d.y * d.y;
+    if (!finite(a) || !finite(b) || !finite(length_sq) || length_sq < 1e-12f) return hits_;
     struct cb final : b2RayCastCallback {
         std::vector<cast_hit>* out;
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
@@ -463,6 +479,7 @@ vec3 rigid_body::velocity() const {
 }
 
 void rigid_body::set_velocity(vec3 v) {
+    if (!finite(v.xy()) || !finite(v.x * v.x + v.y * v.y)) return;  // the body keeps its velocity
     kept_speed_ = vec2{v.x, v.y}.length();
     pending_velocity_ = {v.x, v.y};
     if (auto* b = static_cast<b2Body*>(object_->physics_body_)) b->SetLinearVelocity({v.x, v.y});

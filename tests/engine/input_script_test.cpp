@@ -32,6 +32,21 @@ TEST(input_script, a_malformed_line_is_rejected_naming_its_line) {
         {"7 move_px nan 2", 1},
         {"7 up_px 3 inf", 1},
         {"7 up 1,5 2", 1},
+        {"7 down 0 1e37", 1},  // finite, but far past anything a screen or the field can hold
+        {"7 move -1000001 0", 1},
+        {"7 up_px 0 1e7", 1},
+        {"7 down 0 1e39", 1},  // not even a float
+        {"7 slider -2e6", 1},
+        {"7 touch_down 1", 1},
+        {"7 touch_down 1 2 0", 1},  // fingers count from 1
+        {"7 touch_move 1 2 11", 1},
+        {"7 touch_up_px 1 2 two", 1},
+        {"7 touch_up_px 1 2 1.5", 1},
+        {"7 touch_down 1 2 3 4", 1},
+        {"7 touch_move_px 1 nan", 1},
+        {"7 touch_down 2e6 0", 1},
+        {"7 Touch_down 1 2", 1},
+        {"7 touch 1 2", 1},
         {"7 back now", 1},
         {"7 click", 1},
         {"7 click play now", 1},
@@ -50,6 +65,23 @@ TEST(input_script, a_malformed_line_is_rejected_naming_its_line) {
     }
 }
 
+TEST(input_script, an_error_shows_the_bytes_of_the_line_escaped_and_whole) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text, error;
+    } rows[] = {
+        {"4 \x1b]0;owned\x07 1 2", "line 1: unknown command '\\x1b]0;owned\\x07'"},
+        {"4 do\0wn 1 2"s, "line 1: unknown command 'do\\x00wn'"},
+        {"\x9b"
+         "2J back",
+         "line 1: expected a frame number (1 or more), got '\\x9b2J'"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.error);
+        EXPECT_EQ(vb::parse_input_script(r.text).error, r.error);
+    }
+}
+
 TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
     const char* text =
         "# a session\n"
@@ -63,7 +95,14 @@ TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
         "10 slider 2 level_slider\n"
         "11 move_px 0 0\n"
         "11 up_px 1 2\n"
-        "2 down 0 0\n";
+        "2 down 0 0\n"
+        "13 down 1000000 -1e6\n"  // the largest coordinates taken
+        "14 touch_down 1 2\n"
+        "14 touch_move 3 4 2\n"
+        "14 touch_up 5 6 10\n"
+        "15 touch_down_px 7 8 3\n"
+        "15 touch_move_px 9 10\n"
+        "15 touch_up_px 11 12 1\n";
     const vb::script_parse_result res = vb::parse_input_script(text);
     ASSERT_TRUE(res.ok()) << res.error;
 
@@ -73,6 +112,7 @@ TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
         float x, y;
         const char* name;
         int line;
+        int finger = 1;
     };
     const expected want[] = {
         {cmd::down, 2, 0, 0, "", 12},
@@ -86,6 +126,13 @@ TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
         {cmd::move_px, 11, 0, 0, "", 10},
         {cmd::up_px, 11, 1, 2, "", 11},
         {cmd::up, 12, 1.5f, -2, "", 3},
+        {cmd::down, 13, 1e6f, -1e6f, "", 13},
+        {cmd::touch_down, 14, 1, 2, "", 14, 1},
+        {cmd::touch_move, 14, 3, 4, "", 15, 2},
+        {cmd::touch_up, 14, 5, 6, "", 16, 10},
+        {cmd::touch_down_px, 15, 7, 8, "", 17, 3},
+        {cmd::touch_move_px, 15, 9, 10, "", 18, 1},
+        {cmd::touch_up_px, 15, 11, 12, "", 19, 1},
     };
     ASSERT_EQ(res.commands.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
@@ -97,6 +144,7 @@ TEST(input_script, valid_lines_parse_into_commands_sorted_by_frame) {
         EXPECT_FLOAT_EQ(c.y, want[i].y);
         EXPECT_EQ(c.name, want[i].name);
         EXPECT_EQ(c.line, want[i].line);
+        EXPECT_EQ(c.finger, want[i].finger);
     }
     EXPECT_TRUE(vb::parse_input_script("").ok());
     EXPECT_TRUE(vb::parse_input_script("# nothing but a comment\n\n").ok());
@@ -164,6 +212,72 @@ TEST_F(script_player_test, commands_reach_the_input_phase_of_their_frame) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"play 7"}));
     EXPECT_TRUE(vb::log().contains("script line 5: no active UI element 'no_such_button'"));
     EXPECT_FLOAT_EQ(slider_object->ui_if()->slider->value, 1.25f);
+}
+
+// Fingers drive the one pointer. With multi-touch off the first finger down holds it until it
+// lifts; other fingers, and the mouse meanwhile, are nothing. With it on, every finger moves it.
+TEST_F(script_player_test, fingers_take_the_pointer_one_at_a_time_when_multi_touch_is_off) {
+    // play_button's centre is 370,680; 330,360 is world (1, 2).
+    const struct {
+        const char* name;
+        bool single_touch;
+        const char* script;
+        std::vector<std::string> seen;
+        std::vector<int> click_frames;  // counted from the row's first frame
+    } rows[] = {
+        {"a tap presses a button",
+         true,
+         "2 touch_down_px 370 680\n3 touch_up_px 370 680\n",
+         {"2: down at 370,680", "3: up at 370,680"},
+         {3}},
+        {"world units as the mouse's",
+         true,
+         "2 touch_down 1 2\n3 touch_move 1 2\n4 touch_up 1 2\n",
+         {"2: down at 330,360", "4: up at 330,360"},
+         {}},
+        {"a second finger cannot press",
+         true,
+         "2 touch_down_px 10 10\n3 touch_down_px 370 680 2\n4 touch_up_px 370 680 2\n5 touch_up_px 10 10\n",
+         {"2: down at 10,10", "5: up at 10,10"},
+         {}},
+        {"a finger down before the first lifted stays ignored",
+         true,
+         "2 touch_down_px 10 10\n3 touch_down_px 370 680 2\n4 touch_up_px 10 10\n5 touch_up_px 370 680 2\n"
+         "6 touch_down_px 370 680 3\n7 touch_up_px 370 680 3\n",
+         {"2: down at 10,10", "4: up at 10,10", "6: down at 370,680", "7: up at 370,680"},
+         {7}},
+        {"the mouse waits while a finger holds",
+         true,
+         "2 touch_down_px 10 10\n3 down_px 370 680\n4 up_px 370 680\n5 touch_up_px 10 10\n",
+         {"2: down at 10,10", "5: up at 10,10"},
+         {}},
+        {"a finger waits while the mouse holds",
+         true,
+         "2 down_px 10 10\n3 touch_down_px 370 680\n4 touch_up_px 370 680\n5 up_px 10 10\n",
+         {"2: down at 10,10", "5: up at 10,10"},
+         {}},
+        {"the back key still goes through",
+         true,
+         "2 touch_down_px 10 10\n3 back\n4 touch_up_px 10 10\n",
+         {"2: down at 10,10", "3: back at 10,10", "4: up at 10,10"},
+         {}},
+        {"with multi-touch on a second finger presses",
+         false,
+         "2 touch_down_px 10 10\n3 touch_down_px 370 680 2\n4 touch_up_px 370 680 2\n5 touch_up_px 10 10\n",
+         {"2: down at 10,10", "3: down at 370,680", "4: up at 370,680", "5: up at 10,10"},
+         {4}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        clicks.clear();
+        e.set_single_touch(r.single_touch);
+        const uint64_t before = e.time().frame_count;
+        std::vector<std::string> want_clicks;
+        for (int f : r.click_frames) want_clicks.push_back("play " + std::to_string(before + f));
+        EXPECT_EQ(play(r.script, 8), r.seen);
+        EXPECT_EQ(clicks, want_clicks);
+        e.frame(1.f / 60.f);  // nothing held over into the next row
+    }
 }
 
 TEST_F(script_player_test, a_click_on_a_switched_off_element_is_logged_and_skipped) {

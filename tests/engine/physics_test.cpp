@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -501,6 +502,50 @@ TEST_F(PhysicsLineCast, SeesObjectsWhereTheyAreNowAndOnceSwitchedOnOrUnmuted) {
     EXPECT_NEAR(hits[0].point.x, 3.25f, 1e-4f);
     EXPECT_NEAR(hits[1].point.x, 5.3f, 1e-4f);
     EXPECT_NEAR(hits[2].point.x, 7.5f, 1e-4f);
+}
+
+// Points that Box2D cannot take (it asserts on them, release builds too): a cast with such an end
+// casts nothing, and the same points as positions or velocities leave a body where it was.
+TEST_F(PhysicsLineCast, ACastWithANonFiniteOrOverflowingEndCastsNothing) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    constexpr float huge = 3e38f;  // finite, but the cast's length does not fit in a float
+    const struct {
+        vec2 from, to;
+    } rows[] = {
+        {{0, 0}, {nan, 0}},  {{0, 0}, {0, nan}},    {{nan, nan}, {10, 0}},   {{0, 0}, {inf, 0}},
+        {{0, 0}, {0, -inf}}, {{-inf, 0}, {inf, 0}}, {{-huge, 0}, {huge, 0}}, {{0, 0}, {0, huge}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.from.x << "," << r.from.y << " -> " << r.to.x << "," << r.to.y);
+        EXPECT_TRUE(e.physics().line_cast_all(r.from, r.to).empty());
+    }
+    EXPECT_EQ(e.physics().line_cast_all({0, 0}, {10, 0}).size(), 3u);  // and the world still answers
+}
+
+TEST(PhysicsGuard, NonFinitePositionsAndVelocitiesLeaveABodyWhereItWas) {
+    const float nan = std::nanf("");
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const vec2 bad[] = {{nan, 0}, {0, inf}, {-inf, nan}};
+    for (vec2 v : bad) {
+        SCOPED_TRACE(testing::Message() << v.x << "," << v.y);
+        engine e;
+        game_object& ball = tw::add_ball(e, {0, 1}, {0, tw::ball_speed});
+        game_object& post = e.create("post");
+        post.set_position({2, 2, tw::plane_z});
+        post.add_collider(collider_shape::make_box({1, 1}));
+        run_frames(e, 2);
+        const vec2 ball_at = ball.position().xy();
+        ball.body()->set_velocity({v.x, v.y, 0});
+        post.set_position({v.x, v.y, tw::plane_z});
+        game_object& late = e.create("late");  // a body first made at a bad place
+        late.set_position({v.x, v.y, tw::plane_z});
+        late.add_collider(collider_shape::make_circle(0.5f));
+        run_frames(e, 30);
+        EXPECT_GT(ball.position().y, ball_at.y + 5.f);  // still flying upwards at its speed
+        EXPECT_NEAR(velocity_of(ball).length(), tw::ball_speed, 1e-3f);
+        EXPECT_TRUE(e.physics().line_cast_all({v.x, v.y}, {1, 1}).empty());
+    }
 }
 
 }  // namespace

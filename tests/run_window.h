@@ -1,0 +1,43 @@
+#pragma once
+// Runs the built game in a real window on a virtual X display (Xvfb, through xvfb-run), as
+// run_game.h runs it headless. Tests call xvfb_available() first and skip when it is false, so a
+// machine without Xvfb skips them cleanly instead of failing.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_game.h"
+
+namespace vb::testing {
+
+inline bool xvfb_available() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+// The game in a window on a display of its own. xvfb-run -a looks for a free display from the
+// one given; starting each process somewhere else keeps parallel tests from racing for one.
+inline run_result run_game_in_window(const std::vector<std::string>& args) {
+    std::vector<std::string> full = {"-n", std::to_string(100 + getpid() % 800), VB_BINARY};
+    full.insert(full.end(), args.begin(), args.end());
+    std::string cmd = "xvfb-run -a";
+    for (const auto& a : full) {
+        cmd += ' ';
+        cmd += shell_quoted(a);
+    }
+    // The X11 and D-Bus libraries that SDL loads (and unloads at SDL_Quit) leave allocations
+    // that a leak check cannot even name the library of; the headless runs keep the leak check
+    // for the game's own code, so it is off for the window only.
+    cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + cmd + " 2>&1";
+    run_result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace vb::testing
