@@ -2,6 +2,8 @@
 // tolerance, headers anywhere, and the errors a broken file must give instead of a short board.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -115,6 +117,8 @@ std::vector<map_case> map_cases() {
         {"usedgrid_with_a_bad_value", "USEDGRID eight", false, {}, {}, "'eight'"},
     };
 }
+
+void PrintTo(const map_case& c, std::ostream* os) { *os << c.name; }
 
 class map_text_parse : public ::testing::TestWithParam<map_case> {};
 

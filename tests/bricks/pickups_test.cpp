@@ -2,6 +2,8 @@
 // through the trigger handler, and whole volleys that take them by physics.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -79,8 +81,23 @@ struct blocking_case {
     bool used_up;  // the pick-up leaves the board
 };
 
-std::ostream& operator<<(std::ostream& os, const blocking_case& c) {
-    return os << c.kind << " who=" << static_cast<int>(c.who) << " power=" << c.power << " chance=" << c.chance;
+const char* name_of(toucher t) {
+    switch (t) {
+        case toucher::ball: return "ball";
+        case toucher::split_ball: return "split_ball";
+        case toucher::tag_ball: return "tag_ball";
+        case toucher::not_a_ball: return "not_a_ball";
+    }
+    return "?";
+}
+
+// "Chance_split_ball_power": the pick-up, who touches it, and the volley's flags that are on.
+std::string case_name(const blocking_case& c) {
+    return std::string(c.kind) + "_" + name_of(c.who) + (c.power ? "_power" : "") + (c.chance ? "_chance" : "");
+}
+void PrintTo(const blocking_case& c, std::ostream* os) {
+    *os << c.kind << " touched by " << name_of(c.who) << (c.power ? ", power balls on" : "")
+        << (c.chance ? ", chance on" : "");
 }
 
 class pickup_blocking : public ::testing::TestWithParam<blocking_case> {};
@@ -164,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(pickups, pickup_blocking,
                              blocking_case{"powerball", toucher::not_a_ball, false, false, false, false},
                              // extra ball: never blocked, but only a fired ball takes it
                              blocking_case{"Extra_ball_powerups", toucher::split_ball, true, true, true, true},
-                             blocking_case{"Extra_ball_powerups", toucher::tag_ball, false, false, false, false}));
+                             blocking_case{"Extra_ball_powerups", toucher::tag_ball, false, false, false, false}),
+                         [](const auto& info) { return case_name(info.param); });
 
 // --- pick-ups taken by real volleys -----------------------------------------------------------
 
@@ -259,6 +277,8 @@ struct destroyer_case {
     std::vector<piece> board;
 };
 
+void PrintTo(const destroyer_case& c, std::ostream* os) { *os << c.kind << " among " << c.board.size() << " pieces"; }
+
 class destroyer_pass : public ::testing::TestWithParam<destroyer_case> {};
 
 TEST_P(destroyer_pass, one_point_to_every_brick_of_its_lines_only) {
@@ -312,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(destroyers, destroyer_pass,
                                              {5, 0, "triangle_brick3", 4, 3},
                                              {2, 2, "brick", 2, 2},
                                              {0, 1, "brick", 3, 2},
-                                             {0, -2, "brick", 1, 0}}}));
+                                             {0, -2, "brick", 1, 0}}}),
+                         [](const auto& info) { return std::string(info.param.kind); });
 
 TEST(destroyer_beam, shows_while_a_ball_is_inside_and_the_first_to_leave_hides_it) {
     for (const char* kind : {"row_destroyer", "row_column_destroyer"}) {

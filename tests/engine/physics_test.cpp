@@ -173,12 +173,18 @@ TEST(PhysicsSeam, AGrazingHitOnASideWallStillBounces) {
 
 // --- trigger events --------------------------------------------------------------------------
 
-class Trigger : public testing::TestWithParam<bool> {};
+struct trigger_case {
+    const char* name;
+    bool on_child;
+};
+void PrintTo(const trigger_case& c, std::ostream* os) { *os << c.name; }
+
+class Trigger : public testing::TestWithParam<trigger_case> {};
 
 // With `on_child`, the sensor sits on a child of an object that is moved into place after the
 // sensor was made: the child's body must follow, and `other` is the child, not its parent.
 TEST_P(Trigger, PassingThroughGivesOneEnterThenOneExitAndNoDeflection) {
-    const bool on_child = GetParam();
+    const bool on_child = GetParam().on_child;
     shot s;
     event_log* parent_log = nullptr;
     if (on_child) {
@@ -212,8 +218,9 @@ TEST_P(Trigger, PassingThroughGivesOneEnterThenOneExitAndNoDeflection) {
     EXPECT_LT(deviation(travelled, s.launch_velocity), 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, Trigger, testing::Bool(),
-                         [](const auto& info) { return info.param ? "on_moved_child" : "on_own_object"; });
+INSTANTIATE_TEST_SUITE_P(Physics, Trigger,
+                         testing::Values(trigger_case{"on_own_object", false}, trigger_case{"on_moved_child", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- switching off ---------------------------------------------------------------------------
 
@@ -295,13 +302,19 @@ INSTANTIATE_TEST_SUITE_P(Physics, SwitchOff,
 
 // --- balls among balls -----------------------------------------------------------------------
 
-class BallGroups : public testing::TestWithParam<int> {};
+struct group_case {
+    const char* name;
+    int group;
+};
+void PrintTo(const group_case& c, std::ostream* os) { *os << "collision group " << c.group; }
+
+class BallGroups : public testing::TestWithParam<group_case> {};
 
 // Group 0 is the control: the same two shots do collide, so the crossing really is a hit. The
 // balls get their group in the two orders game code may use: on a live fixture, and before a
 // rigid body is added (the fixture is then rebuilt from the stored group).
 TEST_P(BallGroups, OnlyANegativeGroupLetsCrossingBallsPassThrough) {
-    const int group = GetParam();
+    const int group = GetParam().group;
     engine e;
     const vec2 va = dir_deg(45.f) * tw::ball_speed, vb = dir_deg(135.f) * tw::ball_speed;
     game_object& a = tw::add_ball(e, {-1, 1}, va, "a");
@@ -321,8 +334,8 @@ TEST_P(BallGroups, OnlyANegativeGroupLetsCrossingBallsPassThrough) {
     EXPECT_EQ(deviation(velocity_of(b), vb) < 1e-5f, pass);
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, BallGroups, testing::Values(-1, 0),
-                         [](const auto& info) { return info.param < 0 ? "negative" : "zero"; });
+INSTANTIATE_TEST_SUITE_P(Physics, BallGroups, testing::Values(group_case{"negative", -1}, group_case{"zero", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- a full volley ---------------------------------------------------------------------------
 

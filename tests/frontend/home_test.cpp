@@ -1,7 +1,10 @@
 // The splash and the home screen, on the real scenes, headless.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <set>
+#include <string>
 
 #include "frontend/Home_manager.h"
 #include "frontend/change_scene_aftersometime.h"
@@ -90,41 +93,132 @@ TEST(Home, TheHundredBallsDrawStaysWithin51To59) {
     EXPECT_EQ(seen.size(), 9u);
 }
 
-TEST(Home, BackKeyClosesTheTopPanelOrOpensTheExitPanel) {
+// --- the back key, row by row --------------------------------------------------------------
+
+struct home_panel {
+    const char* name;
+    game_object* Home_manager::*field;
+};
+constexpr home_panel home_panels[] = {
+    {"exit", &Home_manager::exit_panel},
+    {"settings", &Home_manager::setting_panel},
+    {"grid", &Home_manager::level_selection_panel},
+    {"shop", &Home_manager::shop_panel},
+    {"purchase", &Home_manager::purchase_panel},
+    {"notify", &Home_manager::notify_panel},
+    {"help", &Home_manager::tutorial_panel},
+    {"loading", &Home_manager::loading_screen},
+    {"highlight", &Home_manager::emoji_img},
+};
+
+std::string open_panels(const Home_manager& h) {
+    std::string s;
+    for (const home_panel& p : home_panels)
+        if (shown(h.*p.field)) s += std::string(s.empty() ? "" : " ") + p.name;
+    return s.empty() ? "none" : s;
+}
+
+shop_panel_script& shop_of(const Home_manager& h) { return *h.shop_panel->get_behaviour<shop_panel_script>(); }
+
+// Ways into each set of panels, through the home screen's own handlers.
+void open_shop(home_fixture& f) {
+    f.home->shop_btn();
+    f.frames(1);  // the shop's first display hides its dialogs
+}
+void open_purchase(home_fixture& f) {
+    open_shop(f);
+    shop_of(*f.home).ball_btn(3);  // not owned: the buy dialog
+}
+void open_notify(home_fixture& f) {
+    open_shop(f);
+    shop_of(*f.home).ball_btn(4);
+    shop_of(*f.home).buy_button();  // no coins: the notice replaces the dialog
+}
+void open_help(home_fixture& f) {
+    f.home->setting_btn();
+    f.home->help();  // hides the settings panel
+}
+void open_grid(home_fixture& f) {
+    f.home->level_btn();
+    f.frames(40);  // the grid comes in after half a second
+}
+
+struct home_back_case {
+    const char* name;
+    std::function<void(home_fixture&)> open;
+    std::string before;
+    std::string after;
+};
+void PrintTo(const home_back_case& c, std::ostream* os) { *os << c.name << " [" << c.before << "]"; }
+
+class home_back_key : public ::testing::TestWithParam<home_back_case> {};
+
+TEST_P(home_back_key, the_first_matching_row_acts) {
+    const home_back_case& c = GetParam();
     home_fixture f;
     f.open_home();
-    Home_manager& h = *f.home;
+    c.open(f);
+    ASSERT_EQ(open_panels(*f.home), c.before);
     f.back();
-    EXPECT_TRUE(shown(h.exit_panel));
-    EXPECT_FALSE(shown(h.emoji_img));
-    f.back();
-    EXPECT_FALSE(shown(h.exit_panel));
-
-    h.setting_btn();
-    f.frames(1);
-    f.back();
-    EXPECT_FALSE(shown(h.setting_panel));
-
-    h.help();
-    f.frames(1);
-    f.back();
-    EXPECT_FALSE(shown(h.tutorial_panel));
-    EXPECT_FALSE(shown(h.exit_panel));
-
-    h.shop_btn();
-    f.frames(1);  // the shop's own start hides its dialogs
-    show(h.purchase_panel, true);
-    f.back();
-    EXPECT_TRUE(shown(h.shop_panel));
-    EXPECT_FALSE(shown(h.purchase_panel));
-    f.back();
-    EXPECT_FALSE(shown(h.shop_panel));
-
-    // While the loading bar runs the back key does nothing.
-    show(h.loading_screen, true);
-    f.back();
-    EXPECT_FALSE(shown(h.exit_panel));
+    f.frames(40);  // the grid leaves in half a second
+    EXPECT_EQ(open_panels(*f.home), c.after);
+    EXPECT_EQ(f.e->active_scene_index(), home_scene_index) << "the back key never leaves the home screen";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Home, home_back_key,
+    ::testing::Values(
+        // A face chosen at an earlier visit of the exit panel: opening it again takes the
+        // highlight away.
+        home_back_case{"bare_screen_opens_the_exit_panel",
+                       [](home_fixture& f) {
+                           f.back();
+                           f.home->emoji_btn(2);
+                           f.home->exit_no();
+                       },
+                       "none", "exit"},
+        home_back_case{"exit_panel_closes", [](home_fixture& f) { f.back(); }, "exit", "none"},
+        home_back_case{"help_closes_to_the_bare_screen", open_help, "help", "none"},
+        home_back_case{"settings_close", [](home_fixture& f) { f.home->setting_btn(); }, "settings", "none"},
+        home_back_case{"level_grid_closes", open_grid, "grid", "none"},
+        home_back_case{"shop_closes", open_shop, "shop", "none"},
+        home_back_case{"buy_dialog_closes_alone", open_purchase, "shop purchase", "shop"},
+        home_back_case{"notice_closes_alone", open_notify, "shop notify", "shop"},
+        // Any other combination: nothing.
+        home_back_case{"exit_and_settings_stay",
+                       [](home_fixture& f) {
+                           f.back();
+                           f.home->setting_btn();
+                       },
+                       "exit settings", "exit settings"},
+        home_back_case{"help_over_settings_stays",
+                       [](home_fixture& f) {
+                           open_help(f);
+                           f.home->setting_btn();
+                       },
+                       "settings help", "settings help"},
+        home_back_case{"dialog_and_notice_together_stay",
+                       [](home_fixture& f) {
+                           open_purchase(f);
+                           show(f.home->notify_panel, true);
+                       },
+                       "shop purchase notify", "shop purchase notify"},
+        home_back_case{"grid_and_shop_stay",
+                       [](home_fixture& f) {
+                           open_grid(f);
+                           open_shop(f);
+                       },
+                       "grid shop", "grid shop"},
+        // While the loading bar runs the key does nothing at all.
+        home_back_case{"loading_keeps_the_exit_panel_shut", [](home_fixture& f) { show(f.home->loading_screen, true); },
+                       "loading", "loading"},
+        home_back_case{"loading_keeps_the_settings_open",
+                       [](home_fixture& f) {
+                           f.home->setting_btn();
+                           show(f.home->loading_screen, true);
+                       },
+                       "settings loading", "settings loading"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Home, TheSplashMovesOnAfterItsTimeWhateverTheCheckSays) {
     struct row {

@@ -2,6 +2,9 @@
 // and the camera script's buttons.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <functional>
 
 #include "frontend/Camera_sclaer_script.h"
@@ -23,6 +26,13 @@ struct fit_case {
     float size;
 };
 
+void PrintTo(const fit_case& c, std::ostream* os) { *os << c.w << " x " << c.h << " px"; }
+// A case's name: its screen, "1080x2160".
+template <class Case>
+std::string screen_name(const ::testing::TestParamInfo<Case>& info) {
+    return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+}
+
 class CameraFit : public ::testing::TestWithParam<fit_case> {};
 
 TEST_P(CameraFit, SizeFollowsTheScreenRatioAtStart) {
@@ -37,7 +47,8 @@ TEST_P(CameraFit, SizeFollowsTheScreenRatioAtStart) {
 
 INSTANTIATE_TEST_SUITE_P(ScreenFitting, CameraFit,
                          ::testing::Values(fit_case{1080, 2160, 8.4f}, fit_case{1080, 2340, 8.9f},
-                                           fit_case{1080, 1920, 7.5f}));
+                                           fit_case{1080, 1920, 7.5f}),
+                         screen_name<fit_case>);
 
 TEST(ScreenFitting, PlaySceneCameraFitsATallPhone) {
     play_fixture f;
@@ -51,6 +62,8 @@ struct canvas_case {
     int w, h;
     bool tablet_canvas;
 };
+
+void PrintTo(const canvas_case& c, std::ostream* os) { *os << c.w << " x " << c.h << " px"; }
 
 class CanvasChoice : public ::testing::TestWithParam<canvas_case> {};
 
@@ -70,7 +83,8 @@ TEST_P(CanvasChoice, OnlyTheExactTabletSizeGetsItsOwnCanvas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenFitting, CanvasChoice,
-                         ::testing::Values(canvas_case{1536, 2048, true}, canvas_case{2048, 1536, false}));
+                         ::testing::Values(canvas_case{1536, 2048, true}, canvas_case{2048, 1536, false}),
+                         screen_name<canvas_case>);
 
 class recording_platform final : public app_platform {
 public:
@@ -89,6 +103,8 @@ struct button_case {
     int scene_after;  // -1: no scene load
     int quits;
 };
+
+void PrintTo(const button_case& c, std::ostream* os) { *os << c.name; }
 
 class CameraButtons : public ::testing::TestWithParam<button_case> {};
 

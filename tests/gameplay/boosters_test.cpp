@@ -1,6 +1,8 @@
 // The in-play boosters on the real play scene, pressed through their HUD buttons.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -52,6 +54,8 @@ struct payment_case {
     bool works;
     int coins_after;
 };
+
+void PrintTo(const payment_case& c, std::ostream* os) { *os << c.name; }
 
 class reducer_payment : public ::testing::TestWithParam<payment_case> {};
 

@@ -73,7 +73,7 @@ TEST_P(shot_release, power_balls_leave_slower_higher_and_bigger_and_end_with_the
 }
 
 INSTANTIATE_TEST_SUITE_P(shot, shot_release,
-                         ::testing::Values(release_case{"plain", false, 2, 0.3f, 0.f},
+                         ::testing::Values(release_case{"plain", false, 2, vb::play_layout::ball_scale, 0.f},
                                            release_case{"power", true, 1, 0.45f, 0.1f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -189,14 +189,15 @@ TEST(shot_return, the_first_collected_ball_fixes_the_launch_x_and_a_chance_ball_
     auto* marks = chance.get_behaviour<vb::ball_common_script>();
     marks->extra_ball_chance = 2.f;
 
-    ASSERT_TRUE(s.run_until([&] { return marks->extra_ball_chance != 2.f; }, 60));
+    // Frames of half a physics step, so the touch and the leaving never land in one frame.
+    ASSERT_TRUE(s.run_until([&] { return marks->extra_ball_chance != 2.f; }, 240, frame_seconds / 4));
     EXPECT_EQ(marks->extra_ball_chance, 1.f);
     EXPECT_FALSE(s.stoper->first_ball_touch) << "a bouncing chance ball is not collected";
     EXPECT_FLOAT_EQ(s.launch->position().x, 0.f);
 
     ASSERT_TRUE(s.run_until([&] { return !first.active_self(); }, 60));
     EXPECT_FLOAT_EQ(s.launch->position().x, -3.f);
-    EXPECT_FLOAT_EQ(s.launch->position().y, catcher_top_y + 0.1f);
+    EXPECT_FLOAT_EQ(s.launch->position().y, launch_y);
     EXPECT_EQ(s.bc->current_ball_state, ball_state::wait);
     EXPECT_EQ(marks->extra_ball_chance, 0.f) << "leaving the catcher spends the mark";
     EXPECT_TRUE(chance.active_self());

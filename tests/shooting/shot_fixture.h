@@ -1,12 +1,13 @@
 #pragma once
 // A bare play field for the shot tests: the game manager with only the fields the shot touches,
-// a pool of fired balls, the launch ball with its ring, count label and "+10" marker, the catcher
-// along the bottom, the launch-area background, the height marker and the bottom line, all at
-// the heights of the real play scene.
+// a pool of the play scene's own fired balls (its "Extra_Balls" template), the launch ball with
+// its ring, count label and "+10" marker, the catcher along the bottom, the launch-area
+// background, the height marker and the bottom line. Every place and size comes from the play
+// layout (board/play_layout.h), the one source the play scene builds from, so a change there
+// reaches these tests too.
 //
 // The aim line is present but switched off: a test writes its send_pos by hand, so the shot is
-// driven without depending on the trace. The fired balls are smaller than the game's (world
-// radius 0.075) so a ball released at the launch height clears the catcher's top face.
+// driven without depending on the trace.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/object_polling.h"
 #include "saved/saved_keys.h"
+#include "scenes/play_templates.h"
 #include "shooting/Ball_stoper.h"
 #include "shooting/Line_manager.h"
 #include "shooting/ball_common_script.h"
@@ -35,7 +37,6 @@ constexpr vec3 label_start{0.7f, 0.8f, 0.f};
 class shot_scene {
 public:
     engine e;
-    object_template ball_template;
     game_manager* gm = nullptr;
     object_polling* pool = nullptr;
     Ball_stoper* stoper = nullptr;
@@ -51,15 +52,8 @@ public:
         e.prefs().set_string(keys::level, mode);
         e.prefs().set_int(keys::level_number, 1);
 
-        ball_template.name = "Extra_Balls";
-        ball_template.tag = "Extra_Balls";
-        ball_template.build = [](game_object& o) {
-            o.set_local_scale({0.3f, 0.3f, 0.3f});
-            o.sprite().sprite = "ball_1";
-            o.add_rigid_body();
-            o.add_collider(collider_shape::make_circle(0.25f)).set_group(-1);
-            o.add_behaviour<ball_common_script>();
-        };
+        register_play_templates(e);
+        const object_template* ball_template = e.res().find_template("Extra_Balls");
 
         game_object& cam = e.create("Main Camera");
         cam.add_camera().orthographic_size = 8.f;
@@ -70,15 +64,18 @@ public:
         game_object& pool_object = e.create("pool");
         pool = pool_object.add_behaviour<object_polling>();
         pool->objects_holder = &e.create("objects_holder");
-        pool->items_to_pool.push_back({pool_size, &ball_template});
+        pool->items_to_pool.push_back({pool_size, ball_template});
 
         catcher = &at(e.create("ball_stoper"), catcher_top_y);
-        // Solid, with its top face at the catcher's own height.
-        catcher->add_collider(collider_shape::make_box({12.f, 1.f}, {0.f, -0.5f}));
+        // Solid from wall to wall, its top face the layout's gap below the catcher's y; how deep
+        // it reaches does not matter.
+        const vec2 catcher_size{2 * play_layout::wall_inner_x, 1.f};
+        catcher->add_collider(
+            collider_shape::make_box(catcher_size, {0.f, -play_layout::catcher_top_gap - catcher_size.y / 2}));
         stoper = catcher->add_behaviour<Ball_stoper>();
 
         launch = &at(e.create("ball"), launch_y);
-        launch->set_local_scale({0.3f, 0.3f, 0.3f});
+        launch->set_local_scale({play_layout::ball_scale, play_layout::ball_scale, play_layout::ball_scale});
         launch->sprite().sprite = "ball_1";
         launch->add_rigid_body().set_kinematic(true);
         launch->add_collider(collider_shape::make_circle(0.5f));

@@ -2,6 +2,9 @@
 // sound switches and settings panel in the real play scene.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <unistd.h>
@@ -71,6 +74,8 @@ struct effects_case {
     float effects_volume;
     bool heard;
 };
+
+void PrintTo(const effects_case& c, std::ostream* os) { *os << "effects " << c.name; }
 
 class EffectsThroughTheDevice : public ::testing::TestWithParam<effects_case> {};
 
@@ -205,6 +210,10 @@ struct switch_case {
     const char* shown_after;
     const char* hidden_after;
 };
+
+void PrintTo(const switch_case& c, std::ostream* os) {
+    *os << c.button << " (effects " << c.effects_before << ", music " << c.music_before << ")";
+}
 
 class SoundSwitch : public ::testing::TestWithParam<switch_case> {};
 
