@@ -9,6 +9,7 @@
 #include "frontend/CanvasGraphicsRaycaster.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/object_polling.h"
+#include "scenes/help_pages.h"
 #include "scenes/play_templates.h"
 #include "scenes/play_wiring.h"
 #include "scenes/scenes.h"
@@ -301,11 +302,7 @@ void build_setting_panel(engine& e, play_parts& p) {
 }
 
 void build_tutorial_panel(engine& e, play_parts& p) {
-    p.tutorial = &panel(e, "tutorial_panel", p.canvas, "HOW TO PLAY", {900, 1300});
-    game_object& card = *p.tutorial->child(0);
-    game_object& pages = ui_object(e, "pages", &card, {0, 40}, {820, 1000});
-    pages.ui().make_scroll_view(4);
-    button(e, "help_close_btn", &card, {0, -560}, {400, 110}, "GOT IT", call(&game_manager::help_close));
+    p.tutorial = &build_help_panel(e, p.canvas, call(&game_manager::help_close));
 }
 
 void build_complete_panel(engine& e, play_parts& p) {
