@@ -36,13 +36,23 @@ using namespace ui_kit;
 constexpr float top_bar_y = canvas_h / 2 - top_bar_h / 2;
 constexpr float bottom_bar_y = -canvas_h / 2 + bottom_bar_h / 2;
 
-// A booster button: child 0 is the stock label, whose child 0 is the coin icon.
+// A booster button: child 0 is the stock label, whose child 0 is the coin icon (the controller
+// shows the stock, or the price with the coin once the stock is spent).
 game_object& booster(engine& e, const char* name, game_object* parent, vec2 pos, const char* icon_sprite) {
     game_object& b = image(e, name, parent, pos, {150, 130}, panel_card, icon_sprite);
     b.ui().make_button();
     b.anim();
     game_object& stock = label(e, "stock", &b, {0, -48}, "X3", 30);
     image(e, "coin_icon", &stock, {-52, 0}, {30, 30}, {1, 0.84f, 0.1f, 1}, "coin").ui().rect->raycast_target = false;
+    return b;
+}
+
+// The fall-down booster has no stock and no price: its caption says so, with no coin.
+game_object& free_booster(engine& e, const char* name, game_object* parent, vec2 pos, const char* icon_sprite) {
+    game_object& b = image(e, name, parent, pos, {150, 130}, panel_card, icon_sprite);
+    b.ui().make_button();
+    b.anim();
+    label(e, "caption", &b, {0, -48}, "FREE", 30, accent);
     return b;
 }
 
@@ -252,7 +262,7 @@ void build_hud(engine& e, play_parts& p) {
         .ui()
         .rect->raycast_target = false;
 
-    p.fall_down = &booster(e, "ball_fall_down_btn", &bottom, {-380, 0}, "booster_fall");
+    p.fall_down = &free_booster(e, "ball_fall_down_btn", &bottom, {-380, 0}, "booster_fall");
     p.reducer = &booster(e, "brick_score_reducer", &bottom, {-380, 0}, "booster_reducer");
     game_object& slider_object = ui_object(e, "slider", &bottom, {0, 0}, {520, 64});
     slider_object.ui().make_slider(-1.f, 1.f, 0.f);
