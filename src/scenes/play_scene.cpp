@@ -233,17 +233,18 @@ void build_hud(engine& e, play_parts& p) {
         image(e, "BottomBorder", &canvas_object, {0, bottom_bar_y}, {4000, bottom_bar_h}, hud_dark, "");
     image(e, "BottomImage", &bottom, {0, 0}, {canvas_w, bottom_bar_h - 16}, {0.10f, 0.11f, 0.17f, 1});
 
-    // Arcade HUD: children 2 and 4 are the titles the hundred-balls mode hides.
+    // Arcade HUD: children 2 and 4 are what the hundred-balls mode hides: the best figure under
+    // its "BEST" title (so no figure is left without its caption), and the "ROWS" title.
     game_object& arcade_view = ui_object(e, "arcade_view", &canvas_object, {0, 0}, {canvas_w, canvas_h});
     p.arcade_view = &arcade_view;
     p.step_arcade = &label(e, "step_text_arcade", &arcade_view, {0, top_bar_y - 10}, "0", 90);
     p.step_arcade->anim();
-    p.best_arcade = &label(e, "best_step_text", &arcade_view, {330, top_bar_y - 30}, "0", 44);
-    label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent);
     p.coins_arcade = &label(e, "star_counter_arcade", &arcade_view, {-220, top_bar_y - 30}, "0", 44);
     p.coins_arcade->anim();
-    label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent);
+    game_object& best_title = label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent);
+    p.best_arcade = &label(e, "best_step_text", &best_title, {0, -60}, "0", 44);
     p.ten_arcade = &booster(e, "extra_ball_add_btn_arcade", &arcade_view, {380, bottom_bar_y}, "booster_ten");
+    label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent);
     hud_coin(e, arcade_view, {-220, top_bar_y + 30});
 
     // Level HUD: the level on the left, the score in the middle, coins and bricks left on the right.

@@ -1,6 +1,7 @@
 // What the play HUD's captions say, against what the game means by them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,45 @@ TEST(Hud, TheFreeFallDownBoosterShowsNoStockOrPrice) {
         shown_parts(*fall, texts, sprites);
         for (const std::string& t : texts) EXPECT_FALSE(is_figure(t)) << "caption '" << t << "'";
         for (const std::string& s : sprites) EXPECT_NE(s, "coin");
+    }
+}
+
+// The arcade HUD in its two modes: every figure it shows means something there and carries its
+// caption. Arcade: rows survived (captioned "ROWS"), coins, the best (captioned "BEST").
+// Hundred balls: the level score and the coins; the arcade's best and rows do not apply.
+TEST(Hud, EveryFigureOfTheArcadeBarMeansSomethingInItsMode) {
+    struct case_t {
+        std::string_view mode;
+        int level;
+        std::vector<std::string> shown;  // the names of the shown labels of the bar, sorted
+    };
+    const case_t cases[] = {
+        {keys::mode_arcade,
+         1,
+         {"best_step_text", "best_title", "rows_title", "star_counter_arcade", "step_text_arcade"}},
+        {keys::mode_hundred, 56, {"star_counter_arcade", "step_text_arcade"}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(std::string(c.mode));
+        play_fixture f;
+        f.write_level(c.level, map_text("STARS 10/20\n", {{20, 1}}), map_text("", {{20, 99}}));
+        f.e->prefs().set_int(keys::level_best_score, 12);
+        f.start(c.mode, c.level);
+        ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game; }, 300));
+        f.frames(2);
+        std::vector<std::string> shown;
+        std::vector<game_object*> stack{f.gm().arcade_view};
+        while (!stack.empty()) {
+            game_object* o = stack.back();
+            stack.pop_back();
+            if (!o->active_in_hierarchy()) continue;
+            // Labels of the bar itself; a booster's stock under its button is the booster's.
+            const bool on_button = o->parent() && o->parent()->ui_if() && o->parent()->ui_if()->button;
+            if (o->ui_if() && o->ui_if()->text && !on_button) shown.push_back(o->name);
+            for (game_object* ch : o->children()) stack.push_back(ch);
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.shown);
     }
 }
 
