@@ -44,6 +44,8 @@ void register_game_art(painter_registry& r) {
     register_pickup_art(r);
     register_hud_art(r);
     register_icon_painters(r);
+    // The destroyers' beams, by their own names (the fallback gives the same look to others).
+    for (const char* beam : {"beam_row", "beam_column"}) r.set_world(beam, paint_world_beam);
     r.set_world_fallback(fallback);
 }
 

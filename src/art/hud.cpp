@@ -42,6 +42,40 @@ void paint_ui_star(const ui_paint& p, bool filled) {
 void paint_ui_filled(const ui_paint& p) { paint_ui_star(p, true); }
 void paint_ui_unfilled(const ui_paint& p) { paint_ui_star(p, false); }
 
+// Price badges on the shop's skin buttons: a pill in the element's colour with its price label
+// on top. The coin badge carries a coin at its left end; the video badge is a strip of film
+// (holes along both edges), so neither needs room beside the label.
+void badge_pill(const ui_paint& p) {
+    const vec2 half = p.size * 0.5f;
+    p.b.fill_rounded_rect(p.center, half, half.y, px(mul(p.col, {0.72f, 0.72f, 0.72f, 1})));
+    p.b.fill_rounded_rect(p.center, {half.x - 3.f * p.unit_px, half.y - 3.f * p.unit_px}, half.y - 3.f * p.unit_px,
+                          px(p.col));
+}
+
+void paint_ui_coin_badge(const ui_paint& p) {
+    badge_pill(p);
+    // Small and at the very end, clear of a centred three-digit price.
+    const float side = p.size.y * 0.5f;
+    const vec2 at{p.center.x - p.size.x * 0.5f + p.size.y * 0.42f, p.center.y};
+    const xform f = square_frame(at, side);
+    const color tint{1, 1, 1, p.col.a};
+    paint::circle(p.b, f, {}, 0.5f, px(mul(gold_dark, tint)));
+    paint::circle(p.b, f, {0, 0.03f}, 0.4f, px(mul(gold_light, tint)));
+}
+
+void paint_ui_video_badge(const ui_paint& p) {
+    badge_pill(p);
+    const vec2 half = p.size * 0.5f;
+    const float hole = p.size.y * 0.065f;
+    const rgba c = px({0.05f, 0.06f, 0.1f, 0.55f * p.col.a});
+    const int holes = 7;
+    for (int i = 0; i < holes; ++i) {
+        const float x = p.center.x - half.x * 0.72f + half.x * 1.44f * static_cast<float>(i) / (holes - 1);
+        for (float y : {p.center.y - half.y + 1.9f * hole, p.center.y + half.y - 1.9f * hole})
+            p.b.fill_rounded_rect({x, y}, {hole, hole * 0.6f}, hole * 0.3f, c);
+    }
+}
+
 // Booster buttons: a card in the element's colour, an icon in the upper part (the stock label
 // sits under it).
 xform booster_card(const ui_paint& p) {
@@ -140,6 +174,12 @@ void register_hud_art(painter_registry& r) {
         {"coin", paint_ui_coin, still},
         {"filled", paint_ui_filled, still},
         {"unfilled", paint_ui_unfilled, still},
+        {"filled_star", paint_ui_filled, still},  // the star bar's stars
+        {"blank_star", paint_ui_unfilled, still},
+        {"coin_badge", paint_ui_coin_badge, still},
+        {"video_badge", paint_ui_video_badge, still},
+        {"bar", paint::ui_card, still},  // filled from the left by its fill amount
+        {"home_bg", paint_ui_plain, still},
         {"booster_ten", paint_ui_booster_ten, still},
         {"booster_fall", paint_ui_booster_fall, still},
         {"booster_reducer", paint_ui_booster_reducer, still},

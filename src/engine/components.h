@@ -42,6 +42,12 @@ public:
     int fired_count(std::string_view name) const;
     const std::string& last_trigger() const { return last_trigger_; }
     bool enabled = true;
+    // What the flag "is_play" plays on a UI element: scene data, as an animation controller holds
+    // it. pop_in: the element pops in when the flag is set (stars landing one after another);
+    // leave: the element plays its leaving animation while the flag holds (fades and shrinks
+    // away, stays away) and comes back when the flag is cleared.
+    enum class flag_clip : uint8_t { pop_in, leave };
+    flag_clip is_play_clip = flag_clip::pop_in;
 
 private:
     struct param {

@@ -456,12 +456,13 @@ void engine::frame(float unscaled_dt_seconds) {
     ui_->deliver_events();
     // 5. Timed routines and repeating calls.
     phase_routines();
-    // 6. Deferred destroys, then a requested scene load.
+    // 6. Deferred destroys, then a requested scene load; the new scene starts before it is drawn.
     phase_sweep();
     if (pending_scene_ >= 0) {
         int s = pending_scene_;
         pending_scene_ = -1;
         do_scene_load(s);
+        phase_starts();
     }
     // 7. Render, then end-of-frame routines.
     if (!cfg_.headless && render_hook) render_hook();
@@ -543,7 +544,8 @@ void engine::phase_fixed_steps() {
     }
 }
 
-void engine::phase_updates() {
+void engine::phase_starts() {
+    // Behaviours made by a start wait for the next pass, as those made by an update do.
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         behaviour* b = behaviours_[i];
@@ -552,6 +554,11 @@ void engine::phase_updates() {
             b->start();
         }
     }
+}
+
+void engine::phase_updates() {
+    const size_t n = behaviours_.size();
+    phase_starts();
     for (size_t i = 0; i < n; ++i) {
         behaviour* b = behaviours_[i];
         if (b && b->live_ && b->started_) b->update();

@@ -10,7 +10,8 @@
 //     creation order.
 //  4. UI events queued in step 1 are delivered.
 //  5. Timed routines whose wait has elapsed resume; due repeating calls fire, in time order.
-//  6. Deferred destroys; a requested scene load happens here.
+//  6. Deferred destroys; a requested scene load happens here, and the new scene's behaviours
+//     run start at once, so its first drawn frame is never the unstarted layout.
 //  7. Render (skipped headless); routines waiting for the end of the frame resume.
 //
 // Objects made during an update act from the next frame; objects destroyed are swept in step 6.
@@ -235,6 +236,7 @@ private:
     void phase_routines();
     void phase_sweep();
     void phase_end_of_frame();
+    void phase_starts();  // start for every live behaviour that has not started
     void resume_slot(size_t index);
     void compact_routines();
     void do_scene_load(int index);

@@ -24,6 +24,10 @@ public:
 
     void add_template(object_template t);
     const object_template* find_template(std::string_view name) const;
+    template <class F>
+    void for_each_template(F&& f) const {
+        for (const auto& [name, t] : templates_) f(t);
+    }
 
     void add_sprite(sprite_info s);
     const sprite_info* find_sprite(std::string_view name) const;

@@ -219,10 +219,14 @@ void game_manager::help_close() {
     eng().set_time_scale(1);
     game_play = false;
     if (tutorial_panel) {
-        // The paged view is the tutorial panel itself or one of its children.
-        if (tutorial_panel->ui_if() && tutorial_panel->ui_if()->scroll) tutorial_panel->ui_if()->scroll->first_page();
-        for (game_object* c : tutorial_panel->children())
-            if (c->ui_if() && c->ui_if()->scroll) c->ui_if()->scroll->first_page();
+        // The paged view may sit anywhere under the panel (the help builder puts it on the card).
+        std::vector<game_object*> stack{tutorial_panel};
+        while (!stack.empty()) {
+            game_object* o = stack.back();
+            stack.pop_back();
+            if (o->ui_if() && o->ui_if()->scroll) o->ui_if()->scroll->first_page();
+            for (game_object* c : o->children()) stack.push_back(c);
+        }
     }
     show(tutorial_panel, false);
 }

@@ -191,8 +191,18 @@ text_system::atlas* text_system::atlas_for(int px) {
     return raw;
 }
 
-text_system::label* text_system::label_for(std::string_view s, int px) {
+bool text_system::multi_line(std::string_view s) { return s.find('\n') != std::string_view::npos; }
+
+std::string_view text_system::without_final_breaks(std::string_view s) {
+    while (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+    return s;
+}
+
+text_system::label* text_system::label_for(std::string_view s, int px, align how) {
+    const bool lines = multi_line(s);
     key_.assign(reinterpret_cast<const char*>(&px), sizeof px);
+    // Only lines of different widths depend on the alignment.
+    key_.push_back(lines ? static_cast<char>(how) : '\0');
     key_.append(s);
     auto it = labels_.find(key_);
     if (it != labels_.end()) {
@@ -203,7 +213,18 @@ text_system::label* text_system::label_for(std::string_view s, int px) {
     label l;
     l.last_used = frame_;
     const std::string text(s);
-    if (SDL_Surface* surf = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surf = nullptr;
+    if (lines) {
+        // A wrap length of 0 breaks at the line breaks only; each line is placed as the text is.
+        TTF_SetFontWrappedAlign(font_, how == align::center  ? TTF_WRAPPED_ALIGN_CENTER
+                                       : how == align::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                             : TTF_WRAPPED_ALIGN_LEFT);
+        surf = TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), white, 0);
+    } else {
+        surf = TTF_RenderUTF8_Blended(font_, text.c_str(), white);
+    }
+    if (surf) {
         l.w = surf->w;
         l.h = surf->h;
         l.texture = SDL_CreateTextureFromSurface(r_, surf);
@@ -218,6 +239,7 @@ text_system::label* text_system::label_for(std::string_view s, int px) {
 }
 
 float text_system::measure(std::string_view s, int px) {
+    s = without_final_breaks(s);
     if (!font_ || s.empty()) return 0;
     px = std::clamp(px, 1, max_px);
     if (atlas_can_draw(s)) {
@@ -227,13 +249,23 @@ float text_system::measure(std::string_view s, int px) {
         return static_cast<float>(w);
     }
     set_size(px);
-    int w = 0, h = 0;
-    TTF_SizeUTF8(font_, std::string(s).c_str(), &w, &h);
-    return static_cast<float>(w);
+    // The widest line.
+    int widest = 0;
+    for (size_t from = 0; from <= s.size();) {
+        size_t to = s.find('\n', from);
+        if (to == std::string_view::npos) to = s.size();
+        line_.assign(s.substr(from, to - from));
+        int w = 0, h = 0;
+        if (!line_.empty()) TTF_SizeUTF8(font_, line_.c_str(), &w, &h);
+        widest = std::max(widest, w);
+        from = to + 1;
+    }
+    return static_cast<float>(widest);
 }
 
 void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, align how, rgba fill, rgba outline,
                        rgba shadow, float shadow_px, bool steady) {
+    s = without_final_breaks(s);
     if (!font_ || s.empty() || px < 2) return;
     px = std::min(px, max_px);
     // Placement uses the atlas's digit box, also for labels, so that a counter and its title
@@ -244,7 +276,13 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
     if (how == align::center) left -= width * 0.5f;
     if (how == align::right) left -= width;
     left = std::round(left);
-    const float top = std::round(at.y - static_cast<float>(a->digit_top) - static_cast<float>(a->digit_h) * 0.5f);
+    float top = std::round(at.y - static_cast<float>(a->digit_top) - static_cast<float>(a->digit_h) * 0.5f);
+    if (multi_line(s)) {
+        // The block of lines is centred on the point: the first line goes up by half the rest.
+        set_size(px);
+        const auto breaks = static_cast<float>(std::count(s.begin(), s.end(), '\n'));
+        top = std::round(top - 0.5f * breaks * static_cast<float>(TTF_FontLineSkip(font_)));
+    }
     const float sh = std::round(shadow_px);
 
     if (atlas_can_draw(s) && steady && !b.measuring()) {
@@ -309,7 +347,7 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
         pass(false, 0, fill);
         return;
     }
-    label* l = label_for(s, px);
+    label* l = label_for(s, px, how);
     if (!l->texture) return;
     b.set_texture(l->texture);
     const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

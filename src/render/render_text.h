@@ -11,6 +11,8 @@
 // Sizes are the font's pixel size, rounded to whole pixels: glyphs are rendered at the size they
 // are drawn, so the software renderer (which samples without filtering) stays crisp.
 // Vertical placement centres the digits' and capitals' height on the given point.
+// Line breaks ("\n") break lines: the lines are placed by the alignment, the block is centred
+// vertically on the point, and breaks at the end of a text draw nothing.
 // Traps: the font may be missing (then nothing is drawn and `ok()` is false); every texture made
 // here is counted in `textures_created`.
 #include <SDL.h>
@@ -94,7 +96,9 @@ private:
     static constexpr size_t max_tints = 16;
     atlas* atlas_for(int px);
     SDL_Texture* tinted(atlas& a, rgba c);
-    label* label_for(std::string_view s, int px);
+    label* label_for(std::string_view s, int px, align how);
+    static bool multi_line(std::string_view s);
+    static std::string_view without_final_breaks(std::string_view s);
     void set_size(int px);
 
     SDL_Renderer* r_;
@@ -104,6 +108,7 @@ private:
     std::unordered_map<int, std::unique_ptr<atlas>> atlases_;
     std::unordered_map<std::string, label> labels_;
     std::string key_;
+    std::string line_;  // one line of a text being measured
     uint64_t frame_ = 0;
     uint64_t copies_ = 0;
 };

@@ -81,7 +81,17 @@ void tween_player::observe(engine& e) {
             s.pop_start = -1;
         if (a) {
             const bool flag = a->get_bool("is_play");
-            if (is_ui_image(o)) {
+            if (a->is_play_clip == animator::flag_clip::leave && o.ui_if() && o.ui_if()->rect) {
+                if (flag && s.leave_start < 0) {
+                    // Set while it was hidden: it was away already, so it stays away.
+                    s.leave_start = s.was_active ? now_ : now_ - leave_seconds;
+                    s.return_start = -1;
+                }
+                if (!flag && s.leave_start >= 0) {
+                    s.leave_start = -1;
+                    s.return_start = s.was_active ? now_ : -1;
+                }
+            } else if (is_ui_image(o)) {
                 if (flag && (!s.flag || !s.was_active)) {
                     // The flagged siblings before this one go first.
                     int rank = 0;
@@ -120,6 +130,15 @@ ui_visual tween_player::ui(const game_object& o) const {
         const float k = ease_out_cubic(static_cast<float>((now_ - s->panel_start) / panel_seconds));
         v.alpha *= k;
         v.offset.y -= panel_slide_units * (1 - k);
+    }
+    if (s->leave_start >= 0) {
+        const float k = ease_out_cubic(static_cast<float>((now_ - s->leave_start) / leave_seconds));
+        v.alpha *= 1 - k;
+        v.scale *= 1 - (1 - leave_scale) * k;
+    } else if (s->return_start >= 0) {
+        const float k = ease_out_cubic(static_cast<float>((now_ - s->return_start) / return_seconds));
+        v.alpha *= k;
+        v.scale *= leave_scale + (1 - leave_scale) * k;
     }
     if (s->star_start >= 0) {
         const float t = static_cast<float>((now_ - s->star_start) / star_pop_seconds);

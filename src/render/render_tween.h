@@ -8,8 +8,11 @@
 // - trigger "is_play" or "play" on any object: a pop, scale 1 -> 1.25 -> 1 over 0.25 s;
 //   "not_play" is consumed and ends a pop (a pop asked for in the same frame still plays);
 // - flag "is_play" on a world sprite (a brick's overlay): a pulse that repeats while it is set;
-// - flag "is_play" on a UI image (the stars of the level-complete panel): pops in, the flagged
-//   siblings one after another, 0.25 s apart;
+// - flag "is_play" on a UI image whose animator's is_play_clip is pop_in (the stars of the
+//   level-complete panel): pops in, the flagged siblings one after another, 0.25 s apart;
+// - flag "is_play" on a UI element whose is_play_clip is leave (the home screen's elements, the
+//   level grid's parts): fades and shrinks away over 0.3 s and stays away while the flag holds;
+//   clearing the flag brings it back over 0.2 s;
 // - a UI panel (an element whose name holds "panel") coming into view: fades in and slides up
 //   over 0.2 s;
 // - effects (sprites whose art is flagged an effect, such as particles; score pop-ups) get their
@@ -49,6 +52,9 @@ public:
     static constexpr float star_step_seconds = 0.25f;
     static constexpr float star_pop_seconds = 0.35f;
     static constexpr float pulse_seconds = 0.3f;
+    static constexpr float leave_seconds = 0.3f;
+    static constexpr float leave_scale = 0.7f;  // the size it shrinks to as it fades
+    static constexpr float return_seconds = 0.2f;
 
     // `art` tells which sprites are effects; borrowed, must outlive this.
     explicit tween_player(const painter_registry& art) : art_(&art) {}
@@ -68,11 +74,13 @@ public:
 
 private:
     struct state {
-        double pop_start = -1;    // unscaled
-        double pulse_start = -1;  // game time
-        double panel_start = -1;  // unscaled
-        double star_start = -1;   // unscaled; the star shows from here
-        double first_seen = -1;   // game time
+        double pop_start = -1;     // unscaled
+        double pulse_start = -1;   // game time
+        double panel_start = -1;   // unscaled
+        double star_start = -1;    // unscaled; the star shows from here
+        double first_seen = -1;    // game time
+        double leave_start = -1;   // unscaled; leaving while set
+        double return_start = -1;  // unscaled; coming back
         bool was_active = false;
         bool flag = false;
         uint64_t last_frame = 0;

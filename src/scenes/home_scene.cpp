@@ -138,6 +138,9 @@ void build_home_scene(engine& e) {
     game_object& grid = ui_object(e, "grid", &inner, {0, -40}, {1000, 1500});
     grid.anim();
     for (int n = 1; n <= level_count; ++n) home->buttons.push_back(&level_button(e, &grid, n, home));
+    // "is_play" on the home elements and on the grid's three animated parts means leaving.
+    for (game_object* o : home->home_sceen) o->anim().is_play_clip = animator::flag_clip::leave;
+    for (game_object* o : {&header, &top_row, &grid}) o->anim().is_play_clip = animator::flag_clip::leave;
 
     // Loading.
     game_object& loading = image(e, "loading_screen", &canvas_object, {0, 0}, {4000, 4000}, hud_dark, "");

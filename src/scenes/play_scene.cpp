@@ -10,6 +10,7 @@
 #include "frontend/CanvasGraphicsRaycaster.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/object_polling.h"
+#include "scenes/help_pages.h"
 #include "scenes/play_templates.h"
 #include "scenes/play_wiring.h"
 #include "scenes/scenes.h"
@@ -36,13 +37,23 @@ using namespace ui_kit;
 constexpr float top_bar_y = canvas_h / 2 - top_bar_h / 2;
 constexpr float bottom_bar_y = -canvas_h / 2 + bottom_bar_h / 2;
 
-// A booster button: child 0 is the stock label, whose child 0 is the coin icon.
+// A booster button: child 0 is the stock label, whose child 0 is the coin icon (the controller
+// shows the stock, or the price with the coin once the stock is spent).
 game_object& booster(engine& e, const char* name, game_object* parent, vec2 pos, const char* icon_sprite) {
     game_object& b = image(e, name, parent, pos, {150, 130}, panel_card, icon_sprite);
     b.ui().make_button();
     b.anim();
     game_object& stock = label(e, "stock", &b, {0, -48}, "X3", 30);
     image(e, "coin_icon", &stock, {-52, 0}, {30, 30}, {1, 0.84f, 0.1f, 1}, "coin").ui().rect->raycast_target = false;
+    return b;
+}
+
+// The fall-down booster has no stock and no price: its caption says so, with no coin.
+game_object& free_booster(engine& e, const char* name, game_object* parent, vec2 pos, const char* icon_sprite) {
+    game_object& b = image(e, name, parent, pos, {150, 130}, panel_card, icon_sprite);
+    b.ui().make_button();
+    b.anim();
+    label(e, "caption", &b, {0, -48}, "FREE", 30, accent);
     return b;
 }
 
@@ -211,17 +222,18 @@ void build_hud(engine& e, play_parts& p) {
         image(e, "BottomBorder", &canvas_object, {0, bottom_bar_y}, {4000, bottom_bar_h}, hud_dark, "");
     image(e, "BottomImage", &bottom, {0, 0}, {canvas_w, bottom_bar_h - 16}, {0.10f, 0.11f, 0.17f, 1});
 
-    // Arcade HUD: children 2 and 4 are the titles the hundred-balls mode hides.
+    // Arcade HUD: children 2 and 4 are what the hundred-balls mode hides: the best figure under
+    // its "BEST" title (so no figure is left without its caption), and the "ROWS" title.
     game_object& arcade_view = ui_object(e, "arcade_view", &canvas_object, {0, 0}, {canvas_w, canvas_h});
     p.arcade_view = &arcade_view;
     p.step_arcade = &label(e, "step_text_arcade", &arcade_view, {0, top_bar_y - 10}, "0", 90);
     p.step_arcade->anim();
-    p.best_arcade = &label(e, "best_step_text", &arcade_view, {330, top_bar_y - 30}, "0", 44);
-    label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent);
     p.coins_arcade = &label(e, "star_counter_arcade", &arcade_view, {-220, top_bar_y - 30}, "0", 44);
     p.coins_arcade->anim();
-    label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent);
+    game_object& best_title = label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent);
+    p.best_arcade = &label(e, "best_step_text", &best_title, {0, -60}, "0", 44);
     p.ten_arcade = &booster(e, "extra_ball_add_btn_arcade", &arcade_view, {380, bottom_bar_y}, "booster_ten");
+    label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent);
     hud_coin(e, arcade_view, {-220, top_bar_y + 30});
 
     // Level HUD: the level on the left, the score in the middle, coins and bricks left on the right.
@@ -240,7 +252,7 @@ void build_hud(engine& e, play_parts& p) {
         .ui()
         .rect->raycast_target = false;
 
-    p.fall_down = &booster(e, "ball_fall_down_btn", &bottom, {-380, 0}, "booster_fall");
+    p.fall_down = &free_booster(e, "ball_fall_down_btn", &bottom, {-380, 0}, "booster_fall");
     p.reducer = &booster(e, "brick_score_reducer", &bottom, {-380, 0}, "booster_reducer");
     game_object& slider_object = ui_object(e, "slider", &bottom, {0, 0}, {520, 64});
     slider_object.ui().make_slider(-1.f, 1.f, 0.f);
@@ -290,11 +302,7 @@ void build_setting_panel(engine& e, play_parts& p) {
 }
 
 void build_tutorial_panel(engine& e, play_parts& p) {
-    p.tutorial = &panel(e, "tutorial_panel", p.canvas, "HOW TO PLAY", {900, 1300});
-    game_object& card = *p.tutorial->child(0);
-    game_object& pages = ui_object(e, "pages", &card, {0, 40}, {820, 1000});
-    pages.ui().make_scroll_view(4);
-    button(e, "help_close_btn", &card, {0, -560}, {400, 110}, "GOT IT", call(&game_manager::help_close));
+    p.tutorial = &build_help_panel(e, p.canvas, call(&game_manager::help_close));
 }
 
 void build_complete_panel(engine& e, play_parts& p) {

@@ -120,6 +120,9 @@ void ball_controller::start() {
 void ball_controller::update() {
     game_manager* gm = game_manager::instance;
     if (!gm) return;
+    // At aim the ring follows the booster flags every frame: the end of the wait step, which
+    // runs after the aim step it leads to, hides the ring that step has just shown.
+    if (current_ball_state == ball_state::aim) set_ring();
     const input_state& in = eng().input();
     auto shop_open = [gm] {
         shop_panel_script* shop = gm->shop_panel ? gm->shop_panel->get_behaviour<shop_panel_script>() : nullptr;

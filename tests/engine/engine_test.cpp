@@ -575,7 +575,7 @@ TEST_F(engine_test, scene_load_waits_for_the_end_of_the_frame_and_keeps_only_sur
         "frame 2",           "loader:update",     "loader:asked, scene is first",
         "doomed:update",     "loader:on_disable", "loader:on_destroy",
         "doomed:on_disable", "doomed:on_destroy", "fresh:awake",
-        "fresh:on_enable",   "frame 3",           "fresh:start",
+        "fresh:on_enable",   "fresh:start",       "frame 3",
         "fresh:update",
     };
     EXPECT_EQ(log, expected);
@@ -589,6 +589,43 @@ TEST_F(engine_test, scene_load_waits_for_the_end_of_the_frame_and_keeps_only_sur
     EXPECT_EQ(kept->awakes, 1);
     EXPECT_EQ(kept_routine_frames, 3);
     EXPECT_EQ(e.find("keeper_child"), kept_child);
+}
+
+// The frame that loads a scene draws it: by then every behaviour of the new scene has woken and
+// started (a start that shows or hides parts must not be seen undone), and none has updated yet.
+TEST(engine_scenes, a_loaded_scene_is_started_before_its_first_frame_is_drawn) {
+    strings log;
+    vb::engine::config cfg;
+    cfg.headless = false;  // the render hook runs
+    vb::engine e(cfg);
+    recorder* asker = nullptr;
+    e.register_scene(0, "first", [&](vb::engine& en) {
+        asker = en.create("asker").add_behaviour<recorder>(log, "asker");
+        asker->on_update_hook = [&](recorder&) {
+            if (e.time().frame_count == 2) e.load_scene(1);
+        };
+    });
+    e.register_scene(1, "second", [&](vb::engine& en) { en.create("panel").add_behaviour<recorder>(log, "panel"); });
+    e.render_hook = [&] { log.push_back("draw"); };
+    e.load_scene_now(0);
+    for (int i = 0; i < 3; ++i) e.frame(frame_seconds);
+    const strings expected = {
+        "asker:awake",
+        "asker:on_enable",
+        "asker:start",
+        "asker:update",
+        "draw",
+        "asker:update",
+        "asker:on_disable",
+        "asker:on_destroy",
+        "panel:awake",
+        "panel:on_enable",
+        "panel:start",
+        "draw",
+        "panel:update",
+        "draw",
+    };
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(engine_test, a_survivor_switched_on_while_the_next_scene_builds_takes_part_again) {

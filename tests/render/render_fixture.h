@@ -46,6 +46,14 @@ struct render_fixture : play_fixture {
         const vec2 p = e->main_camera()->world_to_screen({world.x, world.y, 90}, vp.w, vp.h);
         return target.pixel(vp.x + static_cast<int>(p.x), vp.y + static_cast<int>(p.y));
     }
+    // The output pixel at a UI element's centre, moved by `offset` (a share of its size, y down).
+    rgba at_ui(const game_object& o, vec2 offset = {}) const {
+        const SDL_Rect vp = renderer::letterbox(target.w(), target.h());
+        screen_rect r;
+        if (!e->ui().rect_of(o, r)) return {0, 0, 0, 0};
+        const vec2 p = r.center_px + vec2{offset.x * r.size_px.x, offset.y * r.size_px.y};
+        return target.pixel(vp.x + static_cast<int>(p.x), vp.y + static_cast<int>(p.y));
+    }
 };
 
 // A health text of 180 values: `at` gives the health of cell k.
