@@ -118,7 +118,9 @@ TEST_F(desktop_launch_test, a_windowed_run_without_a_display_says_so_and_exits_1
     };
     const row rows[] = {
         {"no display", no_display, 1},
-        {"offscreen asked for", std::string(no_display) + "SDL_VIDEODRIVER=offscreen ", 0},
+        // The GL library the offscreen driver loads keeps allocations past exit, which the leak
+        // checker of a sanitizer build would count as ours.
+        {"offscreen asked for", std::string(no_display) + "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ", 0},
         {"dummy asked for", std::string(no_display) + "SDL_VIDEODRIVER=dummy ", 0},
     };
     for (const row& r : rows) {
