@@ -41,6 +41,8 @@ constexpr float headless_frame_seconds = 1.f / 60.f;
 constexpr int window_w = 540;
 constexpr int window_h = 960;
 constexpr int window_icon_px = 64;
+// The window's title and the first word of --version.
+constexpr const char* game_name = "Volley Bricks";
 
 template <class T>
 bool parse_number(const std::string& s, T& out) {
@@ -161,7 +163,7 @@ std::string usage_text() {
            "       volleybricks --version | --help\n";
 }
 
-std::string version_text() { return std::string("Volley Bricks ") + VB_VERSION + "\n"; }
+std::string version_text() { return std::string(game_name) + " " + VB_VERSION + "\n"; }
 
 bool parse_options(const std::vector<std::string>& args, app_options& o, std::string& error) {
     // The shop's connectivity check address; taken only when the whole command line is good.
@@ -375,7 +377,7 @@ int run_windowed(engine& e, const app_options& opts, script_player& player) {
         return exit_environment;
     }
     std::string why_window;
-    auto window = game_window::open("Volley Bricks", &why_window);
+    auto window = game_window::open(game_name, &why_window);
     if (!window) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
         SDL_Quit();
