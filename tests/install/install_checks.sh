@@ -88,10 +88,10 @@ desktop_entry)
 metainfo)
     info=$stage/share/metainfo/$app_id.metainfo.xml
     appstreamcli validate --no-net --pedantic "$info"
-    for part in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    for piece in "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
         "<release version=\"$version\"" "<content_rating type=\"oars-1.1\"" "<category>ArcadeGame</category>" \
         "/level_aiming.png</image>"; do
-        grep -qF "$part" "$info" || fail "$info has no '$part'"
+        grep -qF "$piece" "$info" || fail "$info has no '$piece'"
     done
     ;;
 staged_game_runs)
