@@ -1,8 +1,11 @@
-# Shared by scripts/run and scripts/test: installs the Debian packages the build needs.
+# Shared by scripts/run, scripts/test and scripts/package: installs the Debian packages the build,
+# the tests and the package need (dpkg-dev and file for CPack's dependency list, desktop-file-utils
+# and appstream for validating the menu entry and the metainfo).
 # As root it runs apt-get; otherwise it prints the one line to run and stops.
 vb_packages=(cmake g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libbox2d-dev
              libsqlite3-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
-             fonts-dejavu-core xvfb xauth)
+             fonts-dejavu-core xvfb xauth
+             desktop-file-utils appstream dpkg-dev file)
 
 vb_install_deps() {
   local missing=()

@@ -25,13 +25,19 @@ inline std::string shell_quoted(const std::string& s) {
     return q + "'";
 }
 
-inline run_result run_game(const std::vector<std::string>& args) {
-    std::string cmd = shell_quoted(VB_BINARY);
+// A shell command line for `program` and its arguments, each quoted.
+inline std::string command_line(const std::string& program, const std::vector<std::string>& args) {
+    std::string cmd = shell_quoted(program);
     for (const auto& a : args) {
         // Appended in two steps: g++ 12 warns (-Wrestrict, wrongly) on " " + std::string here.
         cmd += ' ';
         cmd += shell_quoted(a);
     }
+    return cmd;
+}
+
+// Runs a shell command line (command_line, perhaps behind env(1)) and takes what it printed.
+inline run_result run_command(std::string cmd) {
     cmd += " 2>&1";
     run_result r;
     FILE* p = popen(cmd.c_str(), "r");
@@ -42,5 +48,7 @@ inline run_result run_game(const std::vector<std::string>& args) {
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+inline run_result run_game(const std::vector<std::string>& args) { return run_command(command_line(VB_BINARY, args)); }
 
 }  // namespace vb::testing

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "ads/Advertisment.h"
+#include "app/app_icon.h"
 #include "art/game_art.h"
 #include "device/curl_web.h"
 #include "device/game_window.h"
@@ -38,6 +40,9 @@ namespace {
 constexpr float headless_frame_seconds = 1.f / 60.f;
 constexpr int window_w = 540;
 constexpr int window_h = 960;
+constexpr int window_icon_px = 64;
+// The window's title and the first word of --version.
+constexpr const char* game_name = "Volley Bricks";
 
 template <class T>
 bool parse_number(const std::string& s, T& out) {
@@ -46,19 +51,29 @@ bool parse_number(const std::string& s, T& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// Where the levels are looked for, next to the binary: a build folder (its link to the source's
+// levels, or the source's own beside it), then an installed tree (bin/ or games/ beside share/).
+constexpr const char* levels_near_binary[] = {"data/levels", "../data/levels", "../share/volleybricks/levels"};
+
+// Empty when none of them is there: the game then refuses to start rather than show empty boards.
 std::string default_levels_dir() {
     namespace fs = std::filesystem;
     if (char* base = SDL_GetBasePath()) {
         std::string b = base;
         SDL_free(base);
-        for (const char* rel : {"data/levels", "../data/levels", "../share/volleybricks/levels"})
+        for (const char* rel : levels_near_binary)
             if (fs::is_directory(b + rel)) return b + rel;
     }
-#ifdef VB_SOURCE_DIR
-    return std::string(VB_SOURCE_DIR) + "/data/levels";
-#else
-    return "data/levels";
-#endif
+    return {};
+}
+
+// A windowed run that SDL could only put on a driver with no screen (offscreen, dummy), when
+// nobody asked for that driver: no one would ever see it.
+bool video_driver_shows_nothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver || (asked && *asked)) return false;
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
 std::string default_data_dir() {
@@ -83,8 +98,10 @@ void pause_for_background() {
     gm->pause_function();
 }
 
-// The app's package identifier: the store page is built from it.
-constexpr const char* default_package_identifier = "com.volleybricks.game";
+// The app's package identifier: the store page is built from it. It is also the desktop's app id
+// (the names of the menu entry, icons and metainfo), so it is set once, as VB_APP_ID in
+// CMakeLists.txt.
+constexpr const char* default_package_identifier = VB_APP_ID;
 
 // app.conf: "package_identifier = NAME", a plain package name.
 bool read_app_settings(std::string_view text, std::string& package_identifier, std::string& error) {
@@ -136,8 +153,12 @@ std::string usage_text() {
            "                    [--seed N] [--script FILE] [--dump-state FILE] [--screenshot FILE]\n"
            "                    [--ad-fill P] [--ad-delay S] [--ad-video S]\n"
            "                    [--services-signin ok|fail|signed-out]\n"
-           "                    [--connectivity-url URL]\n";
+           "                    [--connectivity-url URL]\n"
+           "       volleybricks --render-icon SIZE FILE   (the game's icon as a PNG, SIZE pixels a side)\n"
+           "       volleybricks --version | --help\n";
 }
+
+std::string version_text() { return std::string(game_name) + " " + VB_VERSION + "\n"; }
 
 bool parse_options(const std::vector<std::string>& args, app_options& o, std::string& error) {
     // The shop's connectivity check address; taken only when the whole command line is good.
@@ -207,6 +228,13 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
             if (!need(o.dump_state)) return false;
         } else if (a == "--screenshot") {
             if (!need(o.screenshot)) return false;
+        } else if (a == "--render-icon") {
+            if (!need(v)) return false;
+            if (!parse_number(v, o.render_icon_px) || o.render_icon_px < min_icon_px || o.render_icon_px > max_icon_px)
+                return error = "option '--render-icon' takes a size from " + std::to_string(min_icon_px) + " to " +
+                               std::to_string(max_icon_px) + " pixels, got '" + v + "'",
+                       false;
+            if (!need(o.render_icon_file)) return false;
         } else if (a == "--connectivity-url") {
             if (!need(connectivity_url)) return false;
             if (connectivity_url.empty()) return error = "option '--connectivity-url' takes an address", false;
@@ -338,13 +366,19 @@ int run_windowed(engine& e, const app_options& opts, script_player& player) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
         return exit_environment;
     }
+    if (video_driver_shows_nothing()) {
+        std::fputs("no display: set DISPLAY, or run with --headless\n", stderr);
+        SDL_Quit();
+        return exit_environment;
+    }
     std::string why_window;
-    auto window = game_window::open("Volley Bricks", &why_window);
+    auto window = game_window::open(game_name, &why_window);
     if (!window) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
         SDL_Quit();
         return exit_environment;
     }
+    if (auto icon = draw_app_icon(window_icon_px, nullptr)) window->set_icon(icon->surface());
     SDL_Renderer* sdl_renderer = window->sdl_renderer();
     // The scene's sounds start with the first frame, so the mixer arrives in time. Without a
     // device the game stays on the silent backend after mixer_audio's one log line.
@@ -402,6 +436,22 @@ int write_dump(const engine& e, const app_options& opts) {
 }  // namespace
 
 int run_app(const app_options& opts) {
+    if (!opts.render_icon_file.empty()) {
+        std::string why_icon;
+        if (write_app_icon(opts.render_icon_px, opts.render_icon_file, &why_icon)) return exit_ok;
+        std::fprintf(stderr, "volleybricks: cannot write the icon '%s': %s\n", opts.render_icon_file.c_str(),
+                     why_icon.c_str());
+        return exit_environment;
+    }
+    std::string levels_dir = opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir;
+    if (levels_dir.empty()) {
+        std::string looked;
+        for (const char* rel : levels_near_binary) looked += (looked.empty() ? "" : ", ") + std::string(rel);
+        std::fprintf(stderr,
+                     "volleybricks: cannot find the levels (none of %s next to the binary); give --levels-dir DIR\n",
+                     looked.c_str());
+        return exit_environment;
+    }
     std::vector<script_command> commands;
     if (int rc = read_script(opts, commands); rc != exit_ok) return rc;
 
@@ -430,7 +480,7 @@ int run_app(const app_options& opts) {
     e.set_prefs(std::move(store));
     e.set_platform(std::make_unique<desktop_platform>(e, package_identifier));
     e.set_web(curl_web_transport());
-    e.res().levels_dir = opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir;
+    e.res().levels_dir = levels_dir;
     change_scene_aftersometime::data_dir = data_dir;
     register_scenes(e);
     e.add_dump_section("", write_play_state);

@@ -24,6 +24,9 @@ struct app_options {
     std::vector<std::pair<std::string, std::string>> ad_settings;
     // --services-signin (ok, fail or signed-out), checked already; it wins over services.conf.
     std::string services_signin;
+    // --render-icon SIZE FILE: the game's icon written as a PNG; nothing else runs.
+    int render_icon_px = 0;
+    std::string render_icon_file;
 };
 
 // Exit codes: 0 done, 1 an unusable environment (data dir, output file), 2 bad input.
@@ -35,5 +38,7 @@ constexpr int exit_usage = 2;
 bool parse_options(const std::vector<std::string>& args, app_options& out, std::string& error);
 int run_app(const app_options& opts);
 std::string usage_text();
+// "Volley Bricks" and the version the build was made as, one line.
+std::string version_text();
 
 }  // namespace vb

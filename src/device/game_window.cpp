@@ -52,6 +52,10 @@ std::unique_ptr<game_window> game_window::open(const char* title, std::string* w
     return win;
 }
 
+void game_window::set_icon(SDL_Surface* icon) {
+    if (icon) SDL_SetWindowIcon(window_, icon);
+}
+
 game_window::~game_window() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);

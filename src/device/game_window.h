@@ -44,6 +44,9 @@ public:
     game_window& operator=(const game_window&) = delete;
 
     SDL_Renderer* sdl_renderer() const { return renderer_; }
+    // The icon the desktop shows for the window (title bar, task switcher); SDL takes a copy,
+    // so the surface may go once this returns.
+    void set_icon(SDL_Surface* icon);
     bool vsync() const { return vsync_; }
     bool hidden() const { return hidden_; }
     bool quit_asked() const { return quit_; }

@@ -798,7 +798,7 @@ rgba software_target::pixel(int x, int y) const {
     return c;
 }
 
-bool save_png(SDL_Renderer* r, const std::string& path, std::string* why) {
+bool save_png(SDL_Renderer* r, const std::string& path, std::string* why, png_alpha alpha) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) {
         if (why) *why = SDL_GetError();
@@ -810,14 +810,14 @@ bool save_png(SDL_Renderer* r, const std::string& path, std::string* why) {
         return false;
     }
     bool ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
-    if (ok) {
+    if (ok && alpha == png_alpha::opaque) {
         // The picture is opaque whatever the target's alpha says.
         for (int y = 0; y < h; ++y) {
             auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
             for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
         }
-        ok = IMG_SavePNG(s, path.c_str()) == 0;
     }
+    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
     if (!ok && why) *why = SDL_GetError();
     SDL_FreeSurface(s);
     return ok;

@@ -249,6 +249,8 @@ public:
     int h() const { return surface_ ? surface_->h : 0; }
     // The pixel at (x, y) of what was drawn last (after the batch was flushed), alpha 255.
     rgba pixel(int x, int y) const;
+    // The pixels themselves, current once the renderer is flushed (SDL_RenderFlush).
+    SDL_Surface* surface() const { return surface_; }
 
 private:
     SDL_Surface* surface_ = nullptr;
@@ -256,6 +258,10 @@ private:
 };
 
 // Reads the renderer's output back and writes it as a PNG; false with a reason on failure.
-bool save_png(SDL_Renderer* r, const std::string& path, std::string* why = nullptr);
+// Opaque unless told to keep the alpha (a window's back buffer has none worth keeping; an
+// icon drawn on a transparent target has).
+enum class png_alpha { opaque, keep };
+bool save_png(SDL_Renderer* r, const std::string& path, std::string* why = nullptr,
+              png_alpha alpha = png_alpha::opaque);
 
 }  // namespace vb
