@@ -57,16 +57,19 @@ TEST(HomeTween, IsPlayPlaysTheLeavingAnimationAndClearingItBringsTheElementBack)
                 if (!parts[i]->active_in_hierarchy()) continue;
                 const ui_visual v = f.view.tweens().ui(*parts[i]);
                 EXPECT_LE(v.scale, 1.001f) << "no pop";
-                if (c.how == way::leaves)
+                if (c.how == way::leaves) {
                     EXPECT_LE(v.alpha, before[i] + 1e-4f) << "it never comes back while leaving";
-                else
+                } else {
                     EXPECT_GE(v.alpha, before[i] - 1e-4f);
+                }
                 before[i] = v.alpha;
             }
         }
         for (size_t i = 0; i < parts.size(); ++i) {
             SCOPED_TRACE(c.elements[i]);
-            if (parts[i]->active_in_hierarchy()) EXPECT_NEAR(before[i], c.how == way::leaves ? 0.f : 1.f, 0.02f);
+            if (parts[i]->active_in_hierarchy()) {
+                EXPECT_NEAR(before[i], c.how == way::leaves ? 0.f : 1.f, 0.02f);
+            }
         }
     }
 }
