@@ -415,6 +415,7 @@ int run_app(const app_options& opts) {
                      why.empty() ? "no preference path" : why.c_str());
         return exit_environment;
     }
+    reset_impossible_values(*store);
     std::string package_identifier;
     if (int rc = read_settings(opts, data_dir, package_identifier); rc != exit_ok) return rc;
 
