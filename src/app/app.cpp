@@ -407,6 +407,10 @@ int run_app(const app_options& opts) {
     std::vector<script_command> commands;
     if (int rc = read_script(opts, commands); rc != exit_ok) return rc;
 
+    // Before the store opens: what it logs (a file moved aside, rows skipped, values reset) must
+    // reach stderr in a window and the state dump's log headless.
+    log().clear();
+    log().set_echo(!opts.headless);
     std::string data_dir = opts.data_dir.empty() ? default_data_dir() : opts.data_dir;
     std::string why;
     auto store = data_dir.empty() ? nullptr : sqlite_pref_store::open(data_dir, &why);
@@ -427,8 +431,6 @@ int run_app(const app_options& opts) {
             : (opts.headless ? 1u : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cfg.screen_w = window_w;
     cfg.screen_h = window_h;
-    log().clear();
-    log().set_echo(!opts.headless);
     engine e(cfg);
     e.set_prefs(std::move(store));
     e.set_platform(std::make_unique<desktop_platform>(e, package_identifier));
