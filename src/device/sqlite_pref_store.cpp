@@ -38,12 +38,13 @@ bool is_corruption(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// The only results that say nothing about the file itself: someone else holds it for a moment,
-// or the machine is short of memory. Everything else SQLite can say at open means the file, as
-// it stands, cannot be our store.
+// The only results that say nothing about the file itself: another process holds it for a
+// moment. Everything else SQLite can say at open means the file, as it stands, cannot be our
+// store; even SQLITE_NOMEM, which a damaged record asking for a huge allocation gives. (Should
+// memory really be short, the fresh file fails too, and the old one is put back.)
 bool is_transient(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || primary == SQLITE_INTERRUPT;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // Keys come from the file too, and a control character in one would break the log into lines.
@@ -261,6 +262,25 @@ sqlite_pref_store::attempt_result sqlite_pref_store::attempt(const std::string& 
     rc = sqlite3_prepare_v3(db_, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
 
+    // A file can read well and still refuse every write (a header that asks for a newer SQLite to
+    // write it, a -shm we may not write) or give back other values than it was given (a table
+    // laid out unlike ours): write a few probe values, read them back and roll them away.
+    rc = run_fixed(db_, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return failed(rc);
+    std::string trouble;
+    rc = probe_round_trip(&trouble);
+    const std::string message = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
+    const int rollback = run_fixed(db_, "ROLLBACK");
+    if (rc != SQLITE_OK) {
+        *why = message;
+        return is_transient(rc) ? attempt_result::busy : attempt_result::unusable;
+    }
+    if (!trouble.empty()) {
+        *why = trouble;
+        return attempt_result::unusable;
+    }
+    if (rollback != SQLITE_OK) return failed(rollback);
+
     // Only now, so a file we end up moving aside is kept as it was found.
     std::string mode;
     rc = run_fixed(db_, "PRAGMA journal_mode=WAL", &mode);
@@ -268,13 +288,6 @@ sqlite_pref_store::attempt_result sqlite_pref_store::attempt(const std::string& 
     if (mode != "wal") log_line("prefs: " + file + " cannot use WAL (journal mode is " + mode + "); saving anyway");
     rc = run_fixed(db_, "PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK) return failed(rc);
-    // A file can read well and still refuse every write (a header that asks for a newer SQLite to
-    // write it, a -shm we may not write): take the write lock once to find out now.
-    rc = run_fixed(db_, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return failed(rc);
-    rc = run_fixed(db_, "COMMIT");
-    if (rc != SQLITE_OK) return failed(rc);
-
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return attempt_result::ok;
 }
@@ -314,54 +327,108 @@ bool sqlite_pref_store::open_file(const std::string& file, std::string* error) {
     return false;
 }
 
+namespace {
+
+// Decodes one row of kSelectSql. Returns "" and fills `key` and `v`, or the log line that says
+// why the row cannot be a value of ours.
+std::string read_row(sqlite3_stmt* stmt, std::string* key, pref_value* v) {
+    if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) return "prefs: skipping a row that has no key";
+    *key = column_string(stmt, 0);
+    const std::string kind = column_string(stmt, 1);
+    const int type = sqlite3_column_type(stmt, 2);
+    const char* wrong = nullptr;
+    if (kind == "int") {
+        const sqlite3_int64 i = sqlite3_column_int64(stmt, 2);
+        if (type != SQLITE_INTEGER || i < std::numeric_limits<int32_t>::min() ||
+            i > std::numeric_limits<int32_t>::max()) {
+            wrong = "value is not a 32-bit int";
+        } else {
+            *v = {pref_kind::int_kind, static_cast<int32_t>(i)};
+        }
+    } else if (kind == "float") {
+        const double d = sqlite3_column_double(stmt, 2);
+        // Narrowing a finite double beyond float range is undefined, so refuse it outright.
+        if (type != SQLITE_FLOAT || (std::isfinite(d) && std::fabs(d) > FLT_MAX)) {
+            wrong = "value is not a 32-bit float";
+        } else {
+            *v = {pref_kind::float_kind, static_cast<float>(d)};
+        }
+    } else if (kind == "string") {
+        if (type != SQLITE_TEXT) {
+            wrong = "value is not text";
+        } else {
+            *v = {pref_kind::string_kind, column_string(stmt, 2)};
+        }
+    } else {
+        return "prefs: skipping \"" + printable(*key) + "\": unknown kind '" + printable(kind) + "'";
+    }
+    if (wrong) return "prefs: skipping \"" + printable(*key) + "\" (" + kind + "): " + wrong;
+    return {};
+}
+
+bool same_value(const pref_value& a, const pref_value& b) { return a.kind == b.kind && a.value == b.value; }
+
+// Values that come back changed from a table that is laid out unlike ours: a declared type on
+// the value column turns 0.0 into 0 or "012" into 12, one on the key column changes the key, a
+// NOCASE key folds two keys into one, a CHECK refuses some value. The keys start with a control
+// character, which no key of the game does.
+struct probe_row {
+    const char* key;
+    pref_value value;
+};
+const probe_row kProbes[] = {
+    {"\x01probe int", {pref_kind::int_kind, std::numeric_limits<int32_t>::min()}},
+    {"\x01probe float", {pref_kind::float_kind, 0.f}},
+    {"\x01probe fraction", {pref_kind::float_kind, 0.2f}},
+    {"\x01probe text", {pref_kind::string_kind, std::string("012")}},
+    {"\x01PROBE TEXT", {pref_kind::string_kind, std::string()}},
+    {"012", {pref_kind::string_kind, std::string("x")}},
+};
+
+}  // namespace
+
 bool sqlite_pref_store::load_all() {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, kSelectSql, -1, &stmt, nullptr) != SQLITE_OK) return false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) {
-            log_line("prefs: skipping a row that has no key");
-            continue;
-        }
-        std::string key = column_string(stmt, 0);
-        const std::string kind = column_string(stmt, 1);
-        const int type = sqlite3_column_type(stmt, 2);
+        std::string key;
         pref_value v;
-        const char* wrong = nullptr;
-        if (kind == "int") {
-            const sqlite3_int64 i = sqlite3_column_int64(stmt, 2);
-            if (type != SQLITE_INTEGER || i < std::numeric_limits<int32_t>::min() ||
-                i > std::numeric_limits<int32_t>::max()) {
-                wrong = "value is not a 32-bit int";
-            } else {
-                v = {pref_kind::int_kind, static_cast<int32_t>(i)};
-            }
-        } else if (kind == "float") {
-            const double d = sqlite3_column_double(stmt, 2);
-            // Narrowing a finite double beyond float range is undefined, so refuse it outright.
-            if (type != SQLITE_FLOAT || (std::isfinite(d) && std::fabs(d) > FLT_MAX)) {
-                wrong = "value is not a 32-bit float";
-            } else {
-                v = {pref_kind::float_kind, static_cast<float>(d)};
-            }
-        } else if (kind == "string") {
-            if (type != SQLITE_TEXT) {
-                wrong = "value is not text";
-            } else {
-                v = {pref_kind::string_kind, column_string(stmt, 2)};
-            }
-        } else {
-            log_line("prefs: skipping \"" + printable(key) + "\": unknown kind '" + printable(kind) + "'");
-            continue;
-        }
-        if (wrong) {
-            log_line("prefs: skipping \"" + printable(key) + "\" (" + kind + "): " + wrong);
+        const std::string wrong = read_row(stmt, &key, &v);
+        if (!wrong.empty()) {
+            log_line(wrong);
             continue;
         }
         cache_.insert_or_assign(std::move(key), std::move(v));
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
+}
+
+int sqlite_pref_store::probe_round_trip(std::string* why) {
+    int rc = SQLITE_OK;
+    for (const probe_row& p : kProbes)
+        if ((rc = write_value(p.key, p.value)) != SQLITE_OK) return rc;
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+
+    sqlite3_stmt* stmt = nullptr;
+    if ((rc = sqlite3_prepare_v2(db_, kSelectSql, -1, &stmt, nullptr)) != SQLITE_OK) return rc;
+    size_t found = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW && why->empty()) {
+        std::string key;
+        pref_value v;
+        const bool readable = read_row(stmt, &key, &v).empty();
+        for (const probe_row& p : kProbes) {
+            if (key != p.key) continue;
+            ++found;
+            if (!readable || !same_value(v, p.value)) *why = "its prefs table changes the values written to it";
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return rc;
+    if (why->empty() && found != std::size(kProbes)) *why = "its prefs table merges or loses keys written to it";
+    return SQLITE_OK;
 }
 
 int sqlite_pref_store::write_value(std::string_view key, const pref_value& v) {

@@ -8,9 +8,10 @@
 //   -shm and -journal files under "prefs.sqlite3.broken-YYYYMMDD-HHMMSS" (plus a counter if that
 //   name is taken), one log line says so, and the store starts fresh. That covers whatever SQLite
 //   says at open or at the open checks (not a database, corrupt, an unsupported format, a header
-//   that makes it read-only, a failing integrity_check, a table we cannot use) and a database of
-//   someone else's (any table or other object besides ours), which is moved aside untouched.
-//   Only a lock held by another process (or no memory) leaves the file where it is.
+//   that makes it read-only, a failing integrity_check, a prefs table that refuses our writes or
+//   gives back other values than it was given) and a database of someone else's (any table or
+//   other object besides ours), which is moved aside untouched.
+//   Only a lock held by another process leaves the file where it is.
 // - open() fails only when the data dir cannot hold a new store; a file moved aside for that
 //   attempt is put back first, so the player's file is never lost to a full disk.
 // - A set that finds the file corrupt (SQLITE_CORRUPT, SQLITE_NOTADB) moves it aside the same way
@@ -45,6 +46,7 @@ private:
     bool open_file(const std::string& file, std::string* error);
     attempt_result attempt(const std::string& file, std::string* why);
     bool load_all();
+    int probe_round_trip(std::string* why);
     void persist(std::string_view key, const pref_value& v) override;
     int write_value(std::string_view key, const pref_value& v);
     bool replace_damaged_file(std::string_view key, const pref_value& v, const std::string& why);

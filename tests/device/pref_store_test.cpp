@@ -357,6 +357,39 @@ TEST_F(PrefStoreTest, AFileThatCannotBeOurStoreIsMovedAsideUntouchedAndReplaced)
              raw_sql(db, "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
          },
          "holds the trigger wipe"},
+        // A record that makes SQLite ask for more memory than it will give (found by fuzzing).
+        {"out of memory on a damaged record",
+         true,
+         {},
+         [](const std::string& db) {
+             write_file(db, read_file(VB_SOURCE_DIR "/tests/fuzz/corpus/store/nomem_on_open"));
+         },
+         "out of memory"},
+        {"a value column that turns 0.0 into 0",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             raw_sql(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NUMERIC NOT NULL)");
+         },
+         "changes the values written to it"},
+        {"keys that ignore case",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             raw_sql(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY COLLATE NOCASE, kind TEXT NOT NULL, value NOT NULL)");
+         },
+         "its prefs table"},
+        {"a check that refuses values",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             raw_sql(db,
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL CHECK(value > 0))");
+         },
+         "CHECK constraint failed"},
         {"a prefs table we cannot write",
          true,
          {},
