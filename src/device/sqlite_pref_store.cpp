@@ -258,7 +258,9 @@ sqlite_pref_store::attempt_result sqlite_pref_store::attempt(const std::string& 
 
     rc = run_fixed(db_, kCreateSql);
     if (rc != SQLITE_OK) return failed(rc);
-    if (!load_all()) return failed(sqlite3_extended_errcode(db_));
+    // Logged only once the file has proven usable: rows of a file we move aside do not matter.
+    std::vector<std::string> notes;
+    if (!load_all(&notes)) return failed(sqlite3_extended_errcode(db_));
     rc = sqlite3_prepare_v3(db_, kUpsertSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
 
@@ -285,10 +287,12 @@ sqlite_pref_store::attempt_result sqlite_pref_store::attempt(const std::string& 
     std::string mode;
     rc = run_fixed(db_, "PRAGMA journal_mode=WAL", &mode);
     if (rc != SQLITE_OK) return failed(rc);
-    if (mode != "wal") log_line("prefs: " + file + " cannot use WAL (journal mode is " + mode + "); saving anyway");
+    if (mode != "wal")
+        notes.push_back("prefs: " + file + " cannot use WAL (journal mode is " + mode + "); saving anyway");
     rc = run_fixed(db_, "PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK) return failed(rc);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    for (const std::string& note : notes) log_line(note);
     return attempt_result::ok;
 }
 
@@ -387,7 +391,7 @@ const probe_row kProbes[] = {
 
 }  // namespace
 
-bool sqlite_pref_store::load_all() {
+bool sqlite_pref_store::load_all(std::vector<std::string>* skipped) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, kSelectSql, -1, &stmt, nullptr) != SQLITE_OK) return false;
     int rc;
@@ -396,7 +400,7 @@ bool sqlite_pref_store::load_all() {
         pref_value v;
         const std::string wrong = read_row(stmt, &key, &v);
         if (!wrong.empty()) {
-            log_line(wrong);
+            skipped->push_back(wrong);
             continue;
         }
         cache_.insert_or_assign(std::move(key), std::move(v));

@@ -45,7 +45,8 @@ private:
     sqlite_pref_store() = default;
     bool open_file(const std::string& file, std::string* error);
     attempt_result attempt(const std::string& file, std::string* why);
-    bool load_all();
+    // Fills the in-memory copy from the file; the rows it cannot use go to `skipped`, as log lines.
+    bool load_all(std::vector<std::string>* skipped);
     int probe_round_trip(std::string* why);
     void persist(std::string_view key, const pref_value& v) override;
     int write_value(std::string_view key, const pref_value& v);

@@ -370,7 +370,10 @@ TEST_F(PrefStoreTest, AFileThatCannotBeOurStoreIsMovedAsideUntouchedAndReplaced)
          {},
          [](const std::string& db) {
              fs::remove(db);
-             raw_sql(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NUMERIC NOT NULL)");
+             // With a row it would skip: nothing but the one line about the file is logged.
+             raw_sql(db,
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NUMERIC NOT NULL);"
+                     "INSERT INTO prefs VALUES ('odd', 'bool', 1)");
          },
          "changes the values written to it"},
         {"keys that ignore case",
