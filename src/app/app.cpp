@@ -455,6 +455,10 @@ int run_app(const app_options& opts) {
     std::vector<script_command> commands;
     if (int rc = read_script(opts, commands); rc != exit_ok) return rc;
 
+    // Before the store opens: what it logs (a file moved aside, rows skipped, values reset) must
+    // reach stderr in a window and the state dump's log headless.
+    log().clear();
+    log().set_echo(!opts.headless);
     std::string data_dir = opts.data_dir.empty() ? default_data_dir() : opts.data_dir;
     std::string why;
     auto store = data_dir.empty() ? nullptr : sqlite_pref_store::open(data_dir, &why);
@@ -463,6 +467,7 @@ int run_app(const app_options& opts) {
                      why.empty() ? "no preference path" : why.c_str());
         return exit_environment;
     }
+    reset_impossible_values(*store);
     std::string package_identifier;
     if (int rc = read_settings(opts, data_dir, package_identifier); rc != exit_ok) return rc;
 
@@ -474,8 +479,6 @@ int run_app(const app_options& opts) {
             : (opts.headless ? 1u : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     cfg.screen_w = window_w;
     cfg.screen_h = window_h;
-    log().clear();
-    log().set_echo(!opts.headless);
     engine e(cfg);
     e.set_prefs(std::move(store));
     e.set_platform(std::make_unique<desktop_platform>(e, package_identifier));

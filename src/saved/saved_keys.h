@@ -4,6 +4,7 @@
 // Scenes never pass objects to each other: what crosses a scene change goes through these keys.
 // Every value is read and written at the moment of use; nothing is cached across scenes.
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,11 @@ inline constexpr std::string_view level_clear = "clear";
 inline constexpr int first_hundred_level = 51;
 inline constexpr int last_hundred_level = 59;
 
-// One fixed key: its kind and the value written when it is absent (for keys written by the
-// home scene or the sound manager; the services-check key has none).
+// One fixed key: its kind, the value written when it is absent (for keys written by the home
+// scene or the sound manager; the services-check key has none), and the values the game can
+// ever write to it. An int is valid in [int_min, int_max]; a float (a sound switch) only as 0
+// (off) or its default (on), the two values the settings panel toggles between; a string only as
+// one of string_values.
 struct key_definition {
     std::string_view key;
     pref_kind kind;
@@ -52,6 +56,9 @@ struct key_definition {
     float float_default = 0.f;
     std::string_view string_default{};
     bool has_default = true;
+    int int_min = 0;
+    int int_max = std::numeric_limits<int>::max();
+    std::array<std::string_view, 3> string_values{};
 };
 
 // The fixed keys in the order the home scene writes their defaults ("button_1" comes between
@@ -73,5 +80,12 @@ std::string skin_key(int skin);
 void write_home_defaults(pref_store& store);
 // Written when the sound manager starts: "music_manager" = 1, "music_manager_bg" = 0.2 if absent.
 void write_sound_defaults(pref_store& store);
+
+// True when `v` is a value the game could have written to the fixed key `d`, of the right kind.
+bool holds_valid_value(const key_definition& d, const pref_value& v);
+// Run once when the store is opened, before any scene: every fixed key with a default that holds
+// a value the game never writes (coin -5, skin 999, level "garbage", a value of the wrong kind)
+// is set to its default, with one log line per key. Absent keys stay absent for the writers above.
+void reset_impossible_values(pref_store& store);
 
 }  // namespace vb

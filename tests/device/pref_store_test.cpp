@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -283,6 +284,239 @@ TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
         EXPECT_EQ(again->get_int("lives"), 3);
         EXPECT_EQ(broken_files(here), broken);
     }
+}
+
+// A store the game made: "first" = 1, "coin" = 40, "name" = "zoe", checkpointed into the main
+// file on close (WAL mode), or switched to a rollback journal when `wal` is false.
+void write_game_store(const std::string& data_dir, bool wal) {
+    {
+        std::string error;
+        auto store = vb::sqlite_pref_store::open(data_dir, &error);
+        ASSERT_NE(store, nullptr) << error;
+        store->set_int("first", 1);
+        store->set_int("coin", 40);
+        store->set_string("name", "zoe");
+    }
+    if (!wal) raw_sql(data_dir + "/prefs.sqlite3", "PRAGMA journal_mode=DELETE");
+}
+
+// Points the key index's entry for `key` at a row that does not exist, the way a torn or flipped
+// byte would: quick_check still passes, integrity_check does not, and a write of `key` finds the
+// file corrupt. The key's rowid must be a one-byte integer (2 to 127).
+void point_index_entry_nowhere(const std::string& file, const std::string& key) {
+    const auto root = raw_sql(file, "SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_prefs_1'");
+    const auto page_size = raw_sql(file, "PRAGMA page_size");
+    ASSERT_EQ(root.size(), 1u);
+    ASSERT_EQ(page_size.size(), 1u);
+    const size_t size = std::stoul(page_size[0]);
+    const size_t page_start = (std::stoul(root[0]) - 1) * size;
+    std::string bytes = read_file(file);
+    // An index record: header size, serial type of the key, serial type of the rowid, key, rowid.
+    const std::string cell = std::string(1, '\x03') + static_cast<char>(13 + 2 * key.size()) + '\x01' + key;
+    const size_t at = bytes.find(cell, page_start);
+    ASSERT_TRUE(at != std::string::npos && at < page_start + size) << "no index entry for " << key;
+    bytes[at + cell.size()] = 99;  // the rowid
+    write_file(file, bytes);
+}
+
+TEST_F(PrefStoreTest, AFileThatCannotBeOurStoreIsMovedAsideUntouchedAndReplaced) {
+    struct damage_case {
+        const char* name;
+        bool wal;                                       // base file: WAL (the game's) or rollback journal
+        std::vector<std::pair<size_t, uint8_t>> bytes;  // header bytes to change
+        void (*craft)(const std::string& db);           // or a change made some other way
+        const char* reason;                             // in the one log line
+    };
+    const damage_case cases[] = {
+        {"schema format 5", true, {{47, 5}}, nullptr, "unsupported file format"},
+        {"write version 3", false, {{18, 3}}, nullptr, "readonly"},
+        {"read version 3", false, {{19, 3}}, nullptr, "not a database"},
+        {"page size 0", true, {{16, 0}, {17, 0}}, nullptr, "not a database"},
+        {"index entry points nowhere",
+         true,
+         {},
+         [](const std::string& db) { point_index_entry_nowhere(db, "coin"); },
+         "missing from index"},
+        {"someone else's database",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             raw_sql(db, "CREATE TABLE photos(id INTEGER PRIMARY KEY, path TEXT); INSERT INTO photos VALUES (1, 'a')");
+         },
+         "holds the table photos"},
+        {"our table and another",
+         true,
+         {},
+         [](const std::string& db) { raw_sql(db, "CREATE TABLE notes(text TEXT)"); },
+         "holds the table notes"},
+        {"a trigger on our table",
+         false,
+         {},
+         [](const std::string& db) {
+             raw_sql(db, "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+         },
+         "holds the trigger wipe"},
+        // A record that makes SQLite ask for more memory than it will give (found by fuzzing).
+        {"out of memory on a damaged record",
+         true,
+         {},
+         [](const std::string& db) {
+             write_file(db, read_file(VB_SOURCE_DIR "/tests/fuzz/corpus/store/nomem_on_open"));
+         },
+         "out of memory"},
+        {"a value column that turns 0.0 into 0",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             // With a row it would skip: nothing but the one line about the file is logged.
+             raw_sql(db,
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NUMERIC NOT NULL);"
+                     "INSERT INTO prefs VALUES ('odd', 'bool', 1)");
+         },
+         "changes the values written to it"},
+        {"keys that ignore case",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             raw_sql(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY COLLATE NOCASE, kind TEXT NOT NULL, value NOT NULL)");
+         },
+         "its prefs table"},
+        {"a check that refuses values",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             raw_sql(db,
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL CHECK(value > 0))");
+         },
+         "CHECK constraint failed"},
+        {"a prefs table we cannot write",
+         true,
+         {},
+         [](const std::string& db) {
+             fs::remove(db);
+             raw_sql(db, "CREATE TABLE prefs(key TEXT, kind TEXT, value)");
+         },
+         "ON CONFLICT"},
+    };
+
+    auto run_case = [](const damage_case& c) {
+        temp_dir here;
+        ASSERT_FALSE(here.path().empty());
+        write_game_store(here.path(), c.wal);
+        if (c.craft) c.craft(here.db());
+        if (!c.bytes.empty()) {
+            std::string bytes = read_file(here.db());
+            for (const auto& [offset, value] : c.bytes) bytes[offset] = static_cast<char>(value);
+            write_file(here.db(), bytes);
+        }
+        const std::string damaged = read_file(here.db());
+        vb::log().clear();
+
+        {
+            auto store = open_in(here);
+            ASSERT_NE(store, nullptr);
+            EXPECT_TRUE(store->entries().empty());
+            store->set_int("lives", 3);
+        }
+        const auto broken = broken_files(here);
+        ASSERT_FALSE(broken.empty());
+        ASSERT_EQ(vb::log().lines().size(), 1u);
+        EXPECT_NE(vb::log().lines()[0].find(broken.front()), std::string::npos) << vb::log().lines()[0];
+        EXPECT_NE(vb::log().lines()[0].find(c.reason), std::string::npos) << vb::log().lines()[0];
+        EXPECT_TRUE(read_file(here.file(broken.front())) == damaged) << "the moved file was changed";
+
+        vb::log().clear();
+        auto again = open_in(here);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->get_int("lives"), 3);
+        EXPECT_EQ(broken_files(here), broken);
+        EXPECT_TRUE(vb::log().lines().empty());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_case(c);
+    }
+}
+
+TEST_F(PrefStoreTest, CorruptionFoundByALaterSetMovesTheFileAsideAndKeepsEveryValue) {
+    write_game_store(dir.path(), true);
+    auto store = open_in(dir);
+    ASSERT_NE(store, nullptr);
+    // Damage the file under the open store, then make another connection commit (and stay open,
+    // so that it cannot checkpoint on close): the store drops its page cache and reads the
+    // damaged index at its next set.
+    point_index_entry_nowhere(dir.db(), "coin");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 2 WHERE key = 'first'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    vb::log().clear();
+
+    store->set_int("coin", 41);
+    ASSERT_EQ(vb::log().lines().size(), 1u);
+    const auto broken = broken_files(dir);
+    ASSERT_FALSE(broken.empty());
+    EXPECT_EQ(log_lines_mentioning(broken.front()), 1u);
+    EXPECT_EQ(log_lines_mentioning("fresh file"), 1u);
+    store->set_int("coin", 42);
+    store->set_string("skin", "comet");
+    EXPECT_EQ(vb::log().lines().size(), 1u);
+    store.reset();
+    sqlite3_close(other);
+
+    vb::log().clear();
+    auto reopened = open_in(dir);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->get_int("first"), 1);  // what the game held, not the other connection's 2
+    EXPECT_EQ(reopened->get_int("coin"), 42);
+    EXPECT_EQ(reopened->get_string("name"), "zoe");
+    EXPECT_EQ(reopened->get_string("skin"), "comet");
+    EXPECT_EQ(reopened->entries().size(), 4u);
+    EXPECT_EQ(broken_files(dir), broken);
+    EXPECT_TRUE(vb::log().lines().empty());
+}
+
+TEST_F(PrefStoreTest, AFileWeCannotReplaceStaysWhereItWas) {
+    // A data dir that takes new names but not a byte of data (a full disk): the damaged file
+    // cannot be replaced, so it must be back in place, and open() reports the environment.
+    const std::string damaged = random_bytes(4096, 5);
+    write_file(dir.db(), damaged);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(3);
+        std::string error;
+        auto store = vb::sqlite_pref_store::open(dir.path(), &error);
+        _exit(store == nullptr && error.find(dir.db()) != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(read_file(dir.db()) == damaged) << "the damaged file is not back in place";
+    EXPECT_TRUE(broken_files(dir).empty());
+}
+
+TEST_F(PrefStoreTest, AFileLockedByAnotherProcessIsNeverMovedAside) {
+    write_game_store(dir.path(), false);
+    const std::string before = read_file(dir.db());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::string error;
+    EXPECT_EQ(vb::sqlite_pref_store::open(dir.path(), &error), nullptr);
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(broken_files(dir).empty());
+    EXPECT_TRUE(read_file(dir.db()) == before);
 }
 
 TEST_F(PrefStoreTest, RepeatedDamageNeverOverwritesAnEarlierBrokenCopy) {

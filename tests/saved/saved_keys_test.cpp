@@ -1,12 +1,15 @@
 #include "saved/saved_keys.h"
 
 #include "device/sqlite_pref_store.h"
+#include "engine/log.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +125,88 @@ TEST(saved_keys, sound_defaults_fill_only_the_two_volumes) {
     vb::write_sound_defaults(*store);
     EXPECT_EQ(shown(*store, "music_manager"), "float 0");
     EXPECT_EQ(shown(*store, "music_manager_bg"), "float 0");
+}
+
+vb::pref_value int_value(int32_t v) { return {vb::pref_kind::int_kind, v}; }
+vb::pref_value float_value(float v) { return {vb::pref_kind::float_kind, v}; }
+vb::pref_value string_value(const char* v) { return {vb::pref_kind::string_kind, std::string(v)}; }
+
+void plant(vb::pref_store& store, std::string_view key, const vb::pref_value& v) {
+    if (const auto* i = std::get_if<int32_t>(&v.value)) store.set_int(key, *i);
+    if (const auto* f = std::get_if<float>(&v.value)) store.set_float(key, *f);
+    if (const auto* s = std::get_if<std::string>(&v.value)) store.set_string(key, *s);
+}
+
+TEST(saved_keys, values_the_game_never_writes_are_reset_to_their_default_one_line_each) {
+    struct row {
+        const char* key;
+        vb::pref_value planted;
+        const char* after;
+        bool reset;  // one log line for it
+    };
+    const row rows[] = {
+        {"coin", int_value(-5), "int 0", true},
+        {"ball_manager", int_value(999), "int 1", true},
+        {"clicked_btn", int_value(0), "int 1", true},
+        {"level", string_value("garbage"), "string no", true},
+        {"level_number", int_value(60), "int 1", true},
+        {"coin_slider_task", int_value(7), "int 1", true},
+        {"Achievement3", int_value(2), "int 0", true},
+        {"brick_score_reducer", int_value(-1), "int 3", true},
+        {"10_ball_add", string_value("3"), "int 3", true},  // the wrong kind
+        {"Total_Stars", float_value(2.f), "int 0", true},
+        {"coin_slider", int_value(-100), "int 0", true},
+        {"level_best_score", int_value(std::numeric_limits<int32_t>::min()), "int 0", true},
+        {"music_manager", float_value(0.5f), "float 1", true},
+        {"music_manager_bg", float_value(std::nanf("")), "float 0.2", true},
+        // What the game can write stays as it is.
+        {"Achievement1", int_value(1), "int 1", false},
+        {"Achievement2", int_value(0), "int 0", false},
+        {"level_best_score", int_value(0), "int 0", false},
+        {"Total_Stars", int_value(150), "int 150", false},
+        {"coin_slider", int_value(12345), "int 12345", false},
+        {"clicked_btn", int_value(10), "int 10", false},
+        {"coin_slider_task", int_value(6), "int 6", false},
+        {"level_number", int_value(59), "int 59", false},
+        {"brick_score_reducer", int_value(0), "int 0", false},
+        {"10_ball_add", int_value(250), "int 250", false},
+        {"coin", int_value(std::numeric_limits<int32_t>::max()), "int 2147483647", false},
+        {"level", string_value("100_level"), "string 100_level", false},
+        {"music_manager", float_value(0.f), "float 0", false},
+        {"music_manager_bg", float_value(0.2f), "float 0.2", false},
+        // The services check has no default to go back to; nothing reads it.
+        {"services_check", int_value(7), "int 7", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + " -> " + r.after);
+        auto store = vb::pref_store::in_memory();
+        plant(*store, r.key, r.planted);
+        store->set_int("12_star1", 5);  // families are not ours to judge here
+        vb::log().clear();
+        vb::reset_impossible_values(*store);
+        EXPECT_EQ(shown(*store, r.key), r.after);
+        EXPECT_EQ(shown(*store, "12_star1"), "int 5");
+        EXPECT_EQ(store->entries().size(), 2u);  // absent keys stay absent for the default writers
+        EXPECT_EQ(vb::log().lines().size(), r.reset ? 1u : 0u);
+        if (r.reset && !vb::log().lines().empty()) {
+            const std::string& line = vb::log().lines()[0];
+            EXPECT_NE(line.find(std::string("\"") + r.key + "\""), std::string::npos) << line;
+            EXPECT_NE(line.find("which the game never writes; reset to"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(saved_keys, every_default_is_a_value_the_game_can_write) {
+    for (const vb::key_definition& d : vb::fixed_keys()) {
+        if (!d.has_default) continue;
+        SCOPED_TRACE(std::string(d.key));
+        auto store = vb::pref_store::in_memory();
+        vb::write_home_defaults(*store);
+        vb::write_sound_defaults(*store);
+        const auto it = store->entries().find(d.key);
+        ASSERT_NE(it, store->entries().end());
+        EXPECT_TRUE(vb::holds_valid_value(d, it->second));
+    }
 }
 
 TEST(saved_keys, family_keys_are_the_number_then_the_suffix) {
