@@ -1,4 +1,12 @@
 // A whole hundred-balls volley on level 51, headless: from the release to the end of the game.
+//
+// Box2D's profile timers: Box2D 2.4.1 times every island of every step with b2Timer
+// (gettimeofday), a profile this game never reads, and each ball is an island of its own. With
+// b2Timer's three members made no-ops (preloaded over the system libbox2d), this volley ran
+// 342-350x -> 422-427x real time (34.3-36.6 -> 28.3-28.6 ms, pinned, interleaved). Not adopted:
+// replacing a library's own symbols works only through dynamic symbol interposition of a shared
+// Box2D (an ODR violation that a -Bsymbolic or LTO build of the library silently ignores), and a
+// static phone build would not link two b2Timers at all; a patched Box2D is the sound way.
 // Reports simulated seconds per wall second (the counter "sim_x_realtime").
 #include <benchmark/benchmark.h>
 

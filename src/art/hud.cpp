@@ -168,9 +168,10 @@ void register_hud_art(painter_registry& r) {
         const char* name;
         ui_painter paint;
         ui_key key;
+        bool even = false;
     } ui[] = {
         {"rounded", paint::ui_card, still},  // the same picture as a name nobody registered
-        {"", paint_ui_plain, still},
+        {"", paint_ui_plain, still, true},
         {"coin", paint_ui_coin, still},
         {"filled", paint_ui_filled, still},
         {"unfilled", paint_ui_unfilled, still},
@@ -179,7 +180,7 @@ void register_hud_art(painter_registry& r) {
         {"coin_badge", paint_ui_coin_badge, still},
         {"video_badge", paint_ui_video_badge, still},
         {"bar", paint::ui_card, still},  // filled from the left by its fill amount
-        {"home_bg", paint_ui_plain, still},
+        {"home_bg", paint_ui_plain, still, true},
         {"booster_ten", paint_ui_booster_ten, still},
         {"booster_fall", paint_ui_booster_fall, still},
         {"booster_reducer", paint_ui_booster_reducer, still},
@@ -187,7 +188,7 @@ void register_hud_art(painter_registry& r) {
         {"danger", paint_ui_danger, nullptr},  // pulses
         {"burst", paint_ui_burst, nullptr},    // spins
     };
-    for (const auto& u : ui) r.set_ui(u.name, u.paint, u.key);
+    for (const auto& u : ui) r.set_ui(u.name, u.paint, u.key, u.even);
 }
 
 }  // namespace vb

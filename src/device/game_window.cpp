@@ -39,6 +39,11 @@ std::unique_ptr<game_window> game_window::open(const char* title, std::string* w
         return nullptr;
     }
     SDL_SetWindowMinimumSize(win->window_, 180, 320);
+    // Asked for the software renderer, SDL would still show its picture through a GL texture and
+    // load the whole GL stack for it (tens of MB in a software GL); a plain copy to the window does.
+    // An explicit SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
+    if (const char* d = SDL_GetHint(SDL_HINT_RENDER_DRIVER); d && SDL_strcasecmp(d, "software") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     win->renderer_ = SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!win->renderer_) win->renderer_ = SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!win->renderer_) win->renderer_ = SDL_CreateRenderer(win->window_, -1, SDL_RENDERER_SOFTWARE);

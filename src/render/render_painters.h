@@ -100,6 +100,10 @@ public:
     struct ui_art {
         ui_painter paint = nullptr;
         ui_key key = nullptr;
+        // Paints its whole rectangle in one colour when its fill amount is 1, so any part of it
+        // is the same picture at a smaller size: the renderer paints only what the screen shows
+        // of it (a full-screen backdrop made far bigger than the screen).
+        bool even = false;
     };
     // For names nobody registered: an art, or one with a null painter for the plain square.
     using world_fallback = world_art (*)(std::string_view name);
@@ -108,7 +112,9 @@ public:
     void set_world(std::string name, world_painter p, world_key key = nullptr) {
         set_world(std::move(name), world_art{p, key});
     }
-    void set_ui(std::string name, ui_painter p, ui_key key = nullptr) { ui_[std::move(name)] = {p, key}; }
+    void set_ui(std::string name, ui_painter p, ui_key key = nullptr, bool even = false) {
+        ui_[std::move(name)] = {p, key, even};
+    }
     void set_world_fallback(world_fallback f) { world_fallback_ = f; }
     world_painter world(std::string_view name) const { return world_art_of(name).paint; }  // never null
     ui_painter ui(std::string_view name) const { return ui_art_of(name).paint; }           // never null

@@ -103,6 +103,7 @@ void text_system::clear() {
         if (l.texture) SDL_DestroyTexture(l.texture);
     atlases_.clear();
     labels_.clear();
+    for (measured& m : measured_) m.px = 0;
 }
 
 bool text_system::atlas_can_draw(std::string_view s) {
@@ -129,6 +130,7 @@ text_system::atlas* text_system::atlas_for(int px) {
     TTF_GlyphMetrics32(font_, '0', &minx, &maxx, &miny, &maxy, &adv);
     a->digit_top = a->ascent - maxy;
     a->digit_h = maxy - miny;
+    a->line_skip = TTF_FontLineSkip(font_);
 
     // Render every glyph plain and outlined, then pack them in rows.
     struct piece {
@@ -248,6 +250,28 @@ float text_system::measure(std::string_view s, int px) {
         for (char c : s) w += a->glyphs[static_cast<unsigned char>(c)].advance;
         return static_cast<float>(w);
     }
+    // FNV-1a over the text and the size.
+    uint64_t h = 0xcbf29ce484222325ull ^ static_cast<uint64_t>(px);
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    measured* set = &measured_[(h % measure_sets) * measure_ways];
+    measured* victim = set;
+    for (size_t i = 0; i < measure_ways; ++i) {
+        measured& m = set[i];
+        if (m.px == px && m.hash == h && m.text == s) {
+            m.used = ++measure_clock_;
+            return m.width;
+        }
+        if (m.px == 0 || (victim->px != 0 && m.used < victim->used)) victim = &m;
+    }
+    victim->text.assign(s);
+    victim->hash = h;
+    victim->px = px;
+    victim->width = measure_with_font(s, px);
+    victim->used = ++measure_clock_;
+    return victim->width;
+}
+
+float text_system::measure_with_font(std::string_view s, int px) {
     set_size(px);
     // The widest line.
     int widest = 0;
@@ -279,9 +303,8 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
     float top = std::round(at.y - static_cast<float>(a->digit_top) - static_cast<float>(a->digit_h) * 0.5f);
     if (multi_line(s)) {
         // The block of lines is centred on the point: the first line goes up by half the rest.
-        set_size(px);
         const auto breaks = static_cast<float>(std::count(s.begin(), s.end(), '\n'));
-        top = std::round(top - 0.5f * breaks * static_cast<float>(TTF_FontLineSkip(font_)));
+        top = std::round(top - 0.5f * breaks * static_cast<float>(a->line_skip));
     }
     const float sh = std::round(shadow_px);
 

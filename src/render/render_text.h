@@ -8,6 +8,10 @@
 // - one texture per label (text and pixel size) for everything else, dropped when unused for
 //   a few seconds of frames.
 //
+// Measuring a text that is not all atlas glyphs asks SDL_ttf (slow, and it changes the font's
+// size); the widths are kept per (text, size) in a small bounded table instead, so the labels a
+// frame measures again cost a lookup.
+//
 // Sizes are the font's pixel size, rounded to whole pixels: glyphs are rendered at the size they
 // are drawn, so the software renderer (which samples without filtering) stays crisp.
 // Vertical placement centres the digits' and capitals' height on the given point.
@@ -86,6 +90,7 @@ private:
         int ascent = 0;
         int digit_top = 0;  // from the glyph box top to the digits' top
         int digit_h = 0;
+        int line_skip = 0;
         glyph glyphs[128];
     };
     struct label {
@@ -100,6 +105,18 @@ private:
     static bool multi_line(std::string_view s);
     static std::string_view without_final_breaks(std::string_view s);
     void set_size(int px);
+    float measure_with_font(std::string_view s, int px);
+    // Widths of texts measured through SDL_ttf: set-associative, least recently used out.
+    struct measured {
+        std::string text;
+        uint64_t hash = 0;
+        uint64_t used = 0;
+        int px = 0;  // 0: empty slot
+        float width = 0;
+    };
+    static constexpr size_t measure_ways = 4, measure_sets = 128;
+    measured measured_[measure_sets * measure_ways];
+    uint64_t measure_clock_ = 0;
 
     SDL_Renderer* r_;
     uint64_t& created_;

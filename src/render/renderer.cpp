@@ -51,6 +51,27 @@ uint64_t packed(rgba c) {
 int64_t quarters(float px) { return std::lround(px * 4.f); }
 enum class look : uint64_t { world = 1, ui, background, knob };
 
+// Orders `items` by their order, equal ones in collection order, and writes them to `out`.
+template <class Item, class Out>
+void sort_in_order(std::vector<Item>& items, std::vector<Out*>& out) {
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.order != b.order ? a.order < b.order : a.seq < b.seq; });
+    for (size_t i = 0; i < items.size(); ++i) out[i] = items[i].o;
+}
+
+// An evenly painted rectangle (centre c, size s on one axis) bigger than the screen's span
+// [lo, lo + span] shrinks to the span, placed inside itself so that it covers what shows. Its
+// size stays put while it moves, so its cached picture does too. False when nothing shows.
+bool crop_even(float& c, float& s, float lo, float span) {
+    const float a = c - s * 0.5f, b = c + s * 0.5f;
+    if (b <= lo || a >= lo + span) return false;
+    if (s <= span) return true;
+    const float start = std::clamp(lo, a, b - span);
+    s = span;
+    c = start + span * 0.5f;
+    return true;
+}
+
 }  // namespace
 
 // --- sprite cache -------------------------------------------------------------------------------
@@ -122,6 +143,14 @@ void sprite_cache::clear() {
 }
 
 void sprite_cache::end_frame() {
+    if (scratch_ && static_cast<int64_t>(scratch_->w) * scratch_->h > scratch_keep_px) {
+        scratch_text_.reset();
+        scratch_batch_.reset();
+        if (scratch_renderer_) SDL_DestroyRenderer(scratch_renderer_);
+        SDL_FreeSurface(scratch_);
+        scratch_renderer_ = nullptr;
+        scratch_ = nullptr;
+    }
     while (!order_.empty() && (entries_.size() > max_entries || bytes_ > max_bytes)) {
         auto it = entries_.find(order_.back());
         if (it->second.used == frame_) break;  // everything left was drawn this frame
@@ -272,7 +301,12 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
 renderer::renderer(SDL_Renderer* r) : r_(r), batch_(r), text_(r, textures_created_), cache_(r, textures_created_) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     sprites_.reserve(2048);
+    sorting_.reserve(2048);
     sprite_art_.reserve(2048);
+    covers_at_.reserve(2048);
+    base_of_.reserve(2048);
+    baked_.reserve(2048);
+    canvases_.reserve(64);
     labels_.reserve(512);
     SDL_AddEventWatch(on_event, this);
 }
@@ -368,6 +402,7 @@ void renderer::draw(engine& e) {
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(r_, &ow, &oh);
     const SDL_Rect vp = letterbox(ow, oh);
+    vp_ = vp;
     if (lost_.exchange(false) || ow != out_w_ || oh != out_h_) {
         if (out_w_ != 0) clear_caches();
         out_w_ = ow, out_h_ = oh;
@@ -405,9 +440,11 @@ void renderer::draw(engine& e) {
     e.for_each_object([&](game_object& o) {
         if (o.ui_if() && o.ui_if()->canvas_root && !o.destroyed() && o.active_in_hierarchy()) canvases_.push_back(&o);
     });
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](game_object* a, game_object* b) {
-        return a->ui_if()->canvas_root->sort_order < b->ui_if()->canvas_root->sort_order;
-    });
+    // std::sort with the collection order as the tie: stable_sort takes a buffer every call.
+    sorting_.clear();
+    for (game_object* c : canvases_)
+        sorting_.push_back({c->ui_if()->canvas_root->sort_order, static_cast<uint32_t>(sorting_.size()), c});
+    sort_in_order(sorting_, canvases_);
     const float ui_time = static_cast<float>(e.time().unscaled_time);
     for (game_object* c : canvases_) draw_canvas(*c, vp, ui_time);
 
@@ -461,9 +498,10 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
         if (sprite) sprites_.push_back(&o);
         if (text && !under_canvas(o)) labels_.push_back(&o);
     });
-    std::stable_sort(sprites_.begin(), sprites_.end(), [](game_object* a, game_object* b) {
-        return a->sprite_if()->sorting_order < b->sprite_if()->sorting_order;
-    });
+    sorting_.clear();
+    for (game_object* o : sprites_)
+        sorting_.push_back({o->sprite_if()->sorting_order, static_cast<uint32_t>(sorting_.size()), o});
+    sort_in_order(sorting_, sprites_);
 
     // A covering sprite (a square brick) standing exactly on its base (its cell) hides all of the
     // base but its corners: the base is painted into the cover's picture instead of being copied
@@ -478,11 +516,31 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
     };
     sprite_art_.clear();
     covers_at_.clear();
-    bases_under_.clear();
-    for (game_object* o : sprites_) {
+    for (size_t i = 0; i < sprites_.size(); ++i) {
+        game_object* o = sprites_[i];
         sprite_art_.push_back(painters_.world_art_of(o->sprite_if()->sprite));
         if (sprite_art_.back().covers_base && (!o->parent() || !o->parent()->sprite_if()) && upright_still(*o))
-            covers_at_.emplace(spot(*o), o);
+            covers_at_.push_back({spot(*o), static_cast<uint32_t>(i)});
+    }
+    // Where two covers stand on one spot, the first collected takes the base.
+    std::sort(covers_at_.begin(), covers_at_.end(), [](const cover_at& a, const cover_at& b) {
+        return a.spot != b.spot ? a.spot < b.spot : a.sprite < b.sprite;
+    });
+    base_of_.assign(sprites_.size(), -1);
+    baked_.assign(sprites_.size(), 0);
+    if (!covers_at_.empty()) {
+        for (size_t i = 0; i < sprites_.size(); ++i) {
+            const game_object& o = *sprites_[i];
+            const painter_registry::world_art& art = sprite_art_[i];
+            if (!art.bakes_into_owner || !art.key || overlay_at_rest(o) || !upright_still(o)) continue;
+            const uint64_t at = spot(o);
+            auto it = std::lower_bound(covers_at_.begin(), covers_at_.end(), at,
+                                       [](const cover_at& c, uint64_t v) { return c.spot < v; });
+            if (it == covers_at_.end() || it->spot != at) continue;
+            if (sprites_[it->sprite]->lossy_scale().xy() != o.lossy_scale().xy()) continue;
+            baked_[i] = 1;
+            if (base_of_[it->sprite] < 0) base_of_[it->sprite] = static_cast<int32_t>(i);
+        }
     }
 
     const float game_time = static_cast<float>(e.time().time);
@@ -493,14 +551,7 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
         game_object* o = sprites_[i];
         const sprite_renderer& s = *o->sprite_if();
         const painter_registry::world_art& art = sprite_art_[i];
-        if (overlay_at_rest(*o)) continue;
-        if (!covers_at_.empty() && art.bakes_into_owner && art.key && upright_still(*o)) {
-            auto it = covers_at_.find(spot(*o));
-            if (it != covers_at_.end() && it->second->lossy_scale().xy() == o->lossy_scale().xy()) {
-                bases_under_.emplace(it->second->creation_index(), base_under{art, s.tint});
-                continue;
-            }
-        }
+        if (baked_[i] || overlay_at_rest(*o)) continue;
         xform f = sprite_frame(*o, ppu, cam_at, vp);
         color tint = s.tint;
         float fade = 1, swell = 1;
@@ -519,19 +570,18 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
             continue;
         world_paint p{batch_, &text_, *o, f, tint, ppu, game_time, tweens_.age(*o)};
         if (auto it = shard_colors_.find(o->creation_index()); it != shard_colors_.end()) p.source = it->second.tint;
-        const base_under* base = nullptr;
-        if (!bases_under_.empty())
-            if (auto it = bases_under_.find(o->creation_index()); it != bases_under_.end()) base = &it->second;
-        if (art.key && draw_cached(art, p, fade, swell, base ? &base->art : nullptr, base ? base->tint : color{}))
-            continue;
+        const int32_t bi = base_of_[i];
+        const painter_registry::world_art* base = bi >= 0 ? &sprite_art_[static_cast<size_t>(bi)] : nullptr;
+        const color base_tint = bi >= 0 ? sprites_[static_cast<size_t>(bi)]->sprite_if()->tint : color{};
+        if (art.key && draw_cached(art, p, fade, swell, base, base_tint)) continue;
         p.tint.a *= fade;
         p.f.ax = p.f.ax * swell;
         p.f.ay = p.f.ay * swell;
         batch_.set_texture(nullptr);
         if (base) {
             world_paint c = p;
-            c.tint = base->tint;
-            base->art.paint(c);
+            c.tint = base_tint;
+            base->paint(c);
         }
         art.paint(p);
     }
@@ -718,7 +768,12 @@ void renderer::draw_element(game_object& o, vec2 c, vec2 size, float unit_px, fl
             // Cached pictures take the fade of their tweens as alpha; others paint it in.
             ui_paint p{batch_, &text_, o, c, size, unit_px, col, u.image->fill_amount, time, button, pressed};
             const painter_registry::ui_art art = painters_.ui_art_of(u.image->sprite);
-            if (!art.key || !draw_cached(art, p, alpha)) {
+            // A backdrop far bigger than the screen is painted at the size that shows.
+            bool shows = true;
+            if (art.even && p.fill >= 1.f)
+                shows = crop_even(p.center.x, p.size.x, static_cast<float>(vp_.x), static_cast<float>(vp_.w)) &&
+                        crop_even(p.center.y, p.size.y, static_cast<float>(vp_.y), static_cast<float>(vp_.h));
+            if (shows && (!art.key || !draw_cached(art, p, alpha))) {
                 p.col.a *= alpha;
                 batch_.set_texture(nullptr);
                 art.paint(p);

@@ -68,7 +68,9 @@ class game_object;
 class sprite_cache {
 public:
     static constexpr size_t max_entries = 2048;
-    static constexpr size_t max_bytes = size_t{64} << 20;
+    // Twice a full screen's pictures at 1080x1920 (8 MB each); the window's own buffers and the
+    // software renderer's copies come on top.
+    static constexpr size_t max_bytes = size_t{24} << 20;
 
     struct key {
         uint64_t w[4] = {0, 0, 0, 0};
@@ -123,6 +125,8 @@ private:
     static SDL_Rect opaque_inside(const SDL_Surface* pic);
     // Pictures this big or more are split into an opaque middle and a blended rim.
     static constexpr int64_t split_min_px = 1000;
+    // A scratch grown past this for a big picture is freed at the end of its frame.
+    static constexpr int64_t scratch_keep_px = 512 * 512;
     void drop(std::unordered_map<key, entry, key_hash>::iterator it);
 
     SDL_Renderer* out_;
@@ -208,16 +212,25 @@ private:
     painter_registry painters_;
     tween_player tweens_{painters_};
 
-    // Per frame, reused.
+    // Per frame, reused: steady frames allocate nothing here.
+    SDL_Rect vp_{0, 0, 1, 1};  // the letterbox of the frame being drawn
     std::vector<game_object*> sprites_, labels_, canvases_;
-    std::vector<painter_registry::world_art> sprite_art_;  // the art of each of sprites_
-    // Covering sprites by where they stand, and the base each one hides.
-    struct base_under {
-        painter_registry::world_art art;
-        color tint;
+    struct sort_item {
+        int order;
+        uint32_t seq;  // collection order: equal orders keep it
+        game_object* o;
     };
-    std::unordered_map<uint64_t, game_object*> covers_at_;
-    std::unordered_map<uint64_t, base_under> bases_under_;
+    std::vector<sort_item> sorting_;
+    std::vector<painter_registry::world_art> sprite_art_;  // the art of each of sprites_
+    // Covering sprites by where they stand (sorted by spot, then sprite index); for each sprite
+    // the index of the base painted into its picture, or -1, and whether it is such a base.
+    struct cover_at {
+        uint64_t spot;
+        uint32_t sprite;
+    };
+    std::vector<cover_at> covers_at_;
+    std::vector<int32_t> base_of_;
+    std::vector<uint8_t> baked_;
     // Pointer state for the pressed look.
     uint64_t pressed_button_ = 0;
     bool pointer_held_ = false;

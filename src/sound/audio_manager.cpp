@@ -1,5 +1,7 @@
 #include "sound/audio_manager.h"
 
+#include <array>
+
 #include "saved/saved_keys.h"
 #include "sound/sound_synth.h"
 
@@ -31,20 +33,10 @@ void audio_manager::awake() {
         return;
     }
 
-    const sound_bank& bank = synthesised_sounds();
-    const std::pair<audio_clip*, const audio_clip*> clips[] = {
-        {&a_c_button_click, &bank.button_click},
-        {&a_c_touch_powerup, &bank.touch_powerup},
-        {&a_c_touch_brick, &bank.touch_brick},
-        {&a_c_game_over, &bank.game_over},
-        {&a_c_game_complete, &bank.game_complete},
-        {&game_start_sound, &bank.game_start},
-        {&alert_sound, &bank.alert},
-        {&column_row_powerup_sound, &bank.column_row_powerup},
-        {&Bricks_bottom_touch_sound, &bank.bricks_bottom_touch},
-    };
-    for (auto [mine, made] : clips)
-        if (mine->samples.empty()) *mine = *made;
+    // The clips the scene left empty take the synthesised samples once they are made.
+    for (size_t i = 0; i < clip_count; ++i)
+        if (clips()[i]->samples.empty()) unfilled_ |= 1u << i;
+    take_samples();
 
     if (!A_source) A_source = &object().audio();
     if (!A_source_bg_music) {
@@ -53,7 +45,7 @@ void audio_manager::awake() {
         A_source_bg_music = &music->audio();
     }
     if (!A_source_bg_music->clip) {
-        A_source_bg_music->clip = &bank.music;
+        A_source_bg_music->clip = &sound_names().music;
         A_source_bg_music->loop = true;
     }
 }
@@ -66,7 +58,35 @@ void audio_manager::start() {
 
 void audio_manager::update() {
     if (app_platform* p = eng().platform()) p->keep_screen_on();
+    if (!samples_taken_) take_samples();
     apply_volumes();
+}
+
+std::array<audio_clip*, audio_manager::clip_count> audio_manager::clips() {
+    return {&a_c_button_click, &a_c_touch_powerup,        &a_c_touch_brick,
+            &a_c_game_over,    &a_c_game_complete,        &game_start_sound,
+            &alert_sound,      &column_row_powerup_sound, &Bricks_bottom_touch_sound};
+}
+
+void audio_manager::take_samples() {
+    // Nothing plays them on the silent backend (headless, or no sound device): never made there.
+    if (dynamic_cast<silent_audio*>(&eng().audio())) return;
+    start_synthesising();
+    const sound_bank* bank = synthesised_sounds_if_ready();
+    if (!bank) return;  // still being made: the sounds until then are silent
+    const audio_clip* made[clip_count] = {&bank->button_click, &bank->touch_powerup,      &bank->touch_brick,
+                                          &bank->game_over,    &bank->game_complete,      &bank->game_start,
+                                          &bank->alert,        &bank->column_row_powerup, &bank->bricks_bottom_touch};
+    const auto mine = clips();
+    for (size_t i = 0; i < clip_count; ++i)
+        if (unfilled_ & (1u << i)) mine[i]->samples = made[i]->samples;
+    if (A_source_bg_music && A_source_bg_music->clip == &sound_names().music) {
+        A_source_bg_music->clip = &bank->music;
+        // The loop started silent: it starts again with its samples.
+        if (music_playing_at_ > 0) A_source_bg_music->stop();
+        music_playing_at_ = 0;
+    }
+    samples_taken_ = true;
 }
 
 void audio_manager::apply_volumes() {
@@ -127,7 +147,7 @@ audio_manager& audio_manager::ensure(engine& e) {
     game_object& balls = e.create("ball_sounds", &o);  // first child: the balls' own source
     balls.audio().volume = 0.6f;
     game_object& music = e.create("bg_music", &o);
-    music.audio().clip = &synthesised_sounds().music;
+    music.audio().clip = &sound_names().music;
     music.audio().loop = true;
     auto* m = o.add_behaviour<audio_manager>();
     m->A_source = &o.audio();
@@ -145,7 +165,7 @@ void play_touch_powerup() {
 
 void set_mix_rules(audio_backend& m) {
     using lane = audio_lane;
-    const sound_bank& bank = synthesised_sounds();
+    const sound_bank& bank = sound_names();
     for (const audio_clip* cue :
          {&bank.button_click, &bank.game_over, &bank.game_complete, &bank.game_start, &bank.alert})
         m.set_rule(cue->name, {lane::ui});
@@ -154,6 +174,8 @@ void set_mix_rules(audio_backend& m) {
     // like all of them.
     m.set_rule(bank.touch_brick.name, {lane::effects, 0.030, 3});
     m.set_rule(bank.touch_powerup.name, {lane::effects, 0.040, 4});
+    // A device is open: its samples are wanted soon, and the worker can start before the scenes.
+    start_synthesising();
 }
 
 }  // namespace vb

@@ -13,13 +13,21 @@
 //   the next one: the click of the "sound off" button still sounds.
 // - The first child's source (the balls' brick ticks) keeps the volume the scene gave it; the
 //   switches never change it.
-// - Clips the scene left empty are filled from the synthesised bank when the manager wakes.
+// - Clips the scene left empty are filled from the synthesised bank (sound_synth.h) once the
+//   worker has made it, checked when the manager wakes and every frame until then; the bank is
+//   only made while a sound device is open (not on the silent backend). Until the samples come,
+//   the clips carry their names only: the sounds play silently, and the loop starts again with
+//   its samples when they arrive.
 //
 // Traps:
 // - audio_source volumes only apply when a sound starts, so the music is restarted when its
 //   volume changes, and it is stopped, not muted, at volume 0.
 // - ensure() inside a scene build returns a manager that has not woken yet: `instance` is set
 //   only when the build ends. Use the returned reference, not `instance`, until then.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/engine.h"
 
 namespace vb {
@@ -62,9 +70,14 @@ public:
     static audio_manager& ensure(engine& e);
 
 private:
+    static constexpr size_t clip_count = 9;
+    std::array<audio_clip*, clip_count> clips();
+    void take_samples();
     void apply_volumes();
     void play_effect(const audio_clip& c);
     float music_playing_at_ = 0;  // the volume the loop was started at; 0 while it is stopped
+    uint32_t unfilled_ = 0;       // bit i: clips()[i] was left empty by the scene
+    bool samples_taken_ = false;
 };
 
 // Calls that are safe before the sound manager exists (tests that build part of a scene).

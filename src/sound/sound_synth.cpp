@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <future>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -387,24 +391,60 @@ audio_clip make_music(audio_clip c) {
     return finish(std::move(c), b, 0.6f);
 }
 
+sound_bank build_bank() {
+    sound_bank s;
+    s.button_click = make_click(std::move(s.button_click));
+    s.touch_powerup = make_chime(std::move(s.touch_powerup));
+    s.touch_brick = make_tick(std::move(s.touch_brick));
+    s.game_over = make_game_over(std::move(s.game_over));
+    s.game_complete = make_fanfare(std::move(s.game_complete));
+    s.game_start = make_start_jingle(std::move(s.game_start));
+    s.alert = make_alert(std::move(s.alert));
+    s.column_row_powerup = make_zap(std::move(s.column_row_powerup));
+    s.bricks_bottom_touch = make_thud(std::move(s.bricks_bottom_touch));
+    s.music = make_music(std::move(s.music));
+    return s;
+}
+
+struct synth_state {
+    std::once_flag once;
+    std::atomic<bool> started{false};
+    // Its shared state is the worker's: the last reference going (at exit) waits for the worker.
+    std::shared_future<sound_bank> done;
+};
+
+synth_state& state() {
+    static synth_state s;
+    return s;
+}
+
 }  // namespace
 
+const sound_bank& sound_names() {
+    static const sound_bank names;
+    return names;
+}
+
+void start_synthesising() {
+    synth_state& s = state();
+    std::call_once(s.once, [&s] {
+        s.done = std::async(std::launch::async, build_bank).share();
+        s.started.store(true, std::memory_order_release);
+    });
+}
+
+bool synthesis_started() { return state().started.load(std::memory_order_acquire); }
+
+const sound_bank* synthesised_sounds_if_ready() {
+    const synth_state& s = state();
+    if (!s.started.load(std::memory_order_acquire)) return nullptr;
+    if (s.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+    return &s.done.get();
+}
+
 const sound_bank& synthesised_sounds() {
-    static const sound_bank bank = [] {
-        sound_bank s;
-        s.button_click = make_click(std::move(s.button_click));
-        s.touch_powerup = make_chime(std::move(s.touch_powerup));
-        s.touch_brick = make_tick(std::move(s.touch_brick));
-        s.game_over = make_game_over(std::move(s.game_over));
-        s.game_complete = make_fanfare(std::move(s.game_complete));
-        s.game_start = make_start_jingle(std::move(s.game_start));
-        s.alert = make_alert(std::move(s.alert));
-        s.column_row_powerup = make_zap(std::move(s.column_row_powerup));
-        s.bricks_bottom_touch = make_thud(std::move(s.bricks_bottom_touch));
-        s.music = make_music(std::move(s.music));
-        return s;
-    }();
-    return bank;
+    start_synthesising();
+    return state().done.get();
 }
 
 }  // namespace vb

@@ -3,8 +3,11 @@
 // and the background loop, mono 44.1 kHz int16 like every audio_clip.
 //
 // Contract:
-// - synthesised_sounds() builds the whole bank on its first call (tens of milliseconds, the
-//   loop is most of it) and hands out the same bank for the rest of the process. Thread-safe.
+// - The bank takes tens of milliseconds to build (the loop is most of it), so it is built once
+//   per process on a worker thread, started by start_synthesising(), and only when something
+//   will play it (a sound device is open): nothing at start waits for it. Thread-safe.
+// - sound_names() is the bank with the names and no samples, at once: what the mixer's rules and
+//   the sources need before (or without) the samples.
 // - Each clip carries the name the sound manager gives it, so the mixer's play rules (which
 //   channels a clip may use, how often it may start) find it by name.
 // - Effects start and end at silence with no click; `music` is seamless when looped: the tails
@@ -28,6 +31,13 @@ struct sound_bank {
     audio_clip music{"bg_music", {}};
 };
 
+const sound_bank& sound_names();
+// Starts the worker (once per process) and returns at once.
+void start_synthesising();
+bool synthesis_started();
+// The finished bank, or null while it is being built or was never started. Never waits.
+const sound_bank* synthesised_sounds_if_ready();
+// The finished bank: starts the worker if need be and waits for it (tests, tools).
 const sound_bank& synthesised_sounds();
 
 }  // namespace vb

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "device/mixer_audio.h"
 #include "scenes/play_fixture.h"
@@ -90,7 +92,8 @@ TEST_P(EffectsThroughTheDevice, ClickIsHeardOnlyWithEffectsOn) {
     e.prefs().set_float(keys::music_manager, c.effects_volume);
     e.prefs().set_float(keys::music_manager_bg, 0.f);  // the loop would be heard either way
     audio_manager& sound = audio_manager::ensure(e);
-    e.frame(1.f / 60.f);  // the switches reach the sources
+    synthesised_sounds();  // the worker has made the samples
+    e.frame(1.f / 60.f);   // the switches and the samples reach the sources
     sound.btn_click();
     dev.let_it_mix(0.25);
     e.set_audio(std::make_unique<silent_audio>());  // closes the device, completing the file
@@ -310,9 +313,74 @@ TEST(SoundSettings, EnsureOutsideASceneBuildWakesAtOnce) {
     audio_manager& m = audio_manager::ensure(e);
     EXPECT_EQ(audio_manager::instance, &m);
     EXPECT_EQ(&audio_manager::ensure(e), &m);
-    EXPECT_FALSE(m.a_c_button_click.samples.empty());
+    EXPECT_EQ(m.a_c_button_click.name, "button_click");
     ASSERT_NE(m.object().child(0), nullptr);
     EXPECT_NE(m.object().child(0)->audio_if(), m.A_source);
+}
+
+// A backend that is not the silent one: a device is open, so the clips get their samples.
+class listening_audio final : public audio_backend {
+public:
+    int play(const audio_clip& clip, float, bool loop) override {
+        plays.push_back({clip.name, clip.samples.size(), loop});
+        return static_cast<int>(plays.size());
+    }
+    void stop(int) override {}
+    void set_volume(int, float) override {}
+    bool is_playing(int) const override { return false; }
+    struct play_record {
+        std::string clip;
+        size_t samples;
+        bool loop;
+    };
+    std::vector<play_record> plays;
+};
+
+TEST(SoundSettings, ClipsTakeTheSamplesOnlyWhereADeviceIsOpen) {
+    struct row {
+        const char* named;
+        bool device;
+    };
+    for (const row r : {row{"silent backend", false}, row{"open device", true}}) {
+        SCOPED_TRACE(r.named);
+        engine e;
+        listening_audio* heard = nullptr;
+        if (r.device) {
+            auto a = std::make_unique<listening_audio>();
+            heard = a.get();
+            e.set_audio(std::move(a));
+        }
+        audio_manager& m = audio_manager::ensure(e);
+        synthesised_sounds();  // the bank is ready: nothing is left to wait for
+        e.frame(1.f / 60.f);
+        e.frame(1.f / 60.f);
+        EXPECT_EQ(m.a_c_button_click.samples.empty(), !r.device);
+        EXPECT_EQ(m.Bricks_bottom_touch_sound.samples.empty(), !r.device);
+        if (heard) {
+            // The loop heard with its samples (it may have started silent before they came).
+            ASSERT_FALSE(heard->plays.empty());
+            EXPECT_EQ(heard->plays.back().clip, "bg_music");
+            EXPECT_TRUE(heard->plays.back().loop);
+            EXPECT_GT(heard->plays.back().samples, 0u);
+        }
+    }
+}
+
+// The real play scene, headless: nothing plays the sounds there, so they are never made.
+TEST(SoundSettings, HeadlessPlayNeverSynthesises) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no bank from other tests
+    EXPECT_EXIT(
+        {
+            {
+                play_fixture f;
+                f.start("no");
+                f.frames(30);
+                f.gm().setting();
+                f.frames(2);
+            }
+            std::exit(synthesis_started() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
