@@ -81,7 +81,9 @@ TEST(PeakMemory, DrawnRunsStayWithinTheirBound) {
         const long kb = peak_kb(r.output);
         ASSERT_GT(kb, 0) << r.output;
         std::printf("peak RSS, %s: %.1f MB\n", c.named, static_cast<double>(kb) / 1024.0);
-        if (rss_is_meaningful && c.bounded) EXPECT_LE(kb, limit_kb);
+        if (rss_is_meaningful && c.bounded) {
+            EXPECT_LE(kb, limit_kb);
+        }
     }
     std::filesystem::remove_all(dir);
 }
