@@ -18,8 +18,11 @@ inline bool xvfb_available() {
 
 // The game in a window on a display of its own. xvfb-run -a looks for a free display from the
 // one given; starting each process somewhere else keeps parallel tests from racing for one.
-inline run_result run_game_in_window(const std::vector<std::string>& args) {
-    std::vector<std::string> full = {"-n", std::to_string(100 + getpid() % 800), VB_BINARY};
+// `screen` (WxHxDEPTH) sizes the virtual display for windows bigger than xvfb-run's own.
+inline run_result run_game_in_window(const std::vector<std::string>& args, const std::string& screen = "") {
+    std::vector<std::string> full = {"-n", std::to_string(100 + getpid() % 800)};
+    if (!screen.empty()) full.insert(full.end(), {"-s", "-screen 0 " + screen});
+    full.push_back(VB_BINARY);
     full.insert(full.end(), args.begin(), args.end());
     std::string cmd = "xvfb-run -a";
     for (const auto& a : full) {

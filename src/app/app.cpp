@@ -40,6 +40,8 @@ namespace {
 constexpr float headless_frame_seconds = 1.f / 60.f;
 constexpr int window_w = 540;
 constexpr int window_h = 960;
+// What --window takes: the window's own minimum size, and a bound on the pictures it makes.
+constexpr int min_window_w = 180, min_window_h = 320, max_window_px = 8192;
 constexpr int window_icon_px = 64;
 // The window's title and the first word of --version.
 constexpr const char* game_name = "Volley Bricks";
@@ -151,6 +153,8 @@ std::string usage_text() {
     return "usage: volleybricks [--headless --frames N] [--scene splash|home|play]\n"
            "                    [--mode arcade|level|100 [--level N]] [--data-dir DIR] [--levels-dir DIR]\n"
            "                    [--seed N] [--script FILE] [--dump-state FILE] [--screenshot FILE]\n"
+           "                    [--window WxH]   (the window's size in pixels, 180x320 to 8192x8192;\n"
+           "                                      headless: the screenshot's; default 540x960)\n"
            "                    [--ad-fill P] [--ad-delay S] [--ad-video S]\n"
            "                    [--services-signin ok|fail|signed-out]\n"
            "                    [--connectivity-url URL]\n"
@@ -228,6 +232,17 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
             if (!need(o.dump_state)) return false;
         } else if (a == "--screenshot") {
             if (!need(o.screenshot)) return false;
+        } else if (a == "--window") {
+            if (!need(v)) return false;
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parse_number(v.substr(0, x), w) || !parse_number(v.substr(x + 1), h) ||
+                w < min_window_w || h < min_window_h || w > max_window_px || h > max_window_px)
+                return error = "option '--window' takes WxH, from " + std::to_string(min_window_w) + "x" +
+                               std::to_string(min_window_h) + " to " + std::to_string(max_window_px) + "x" +
+                               std::to_string(max_window_px) + " pixels, got '" + v + "'",
+                       false;
+            o.window_w = w, o.window_h = h;
         } else if (a == "--render-icon") {
             if (!need(v)) return false;
             if (!parse_number(v, o.render_icon_px) || o.render_icon_px < min_icon_px || o.render_icon_px > max_icon_px)
@@ -341,7 +356,8 @@ int run_headless(engine& e, const app_options& opts, script_player& player) {
     std::unique_ptr<software_target> target;
     std::unique_ptr<renderer> view;
     if (!opts.screenshot.empty()) {
-        target = std::make_unique<software_target>(e.screen_w(), e.screen_h());
+        target = std::make_unique<software_target>(opts.window_w ? opts.window_w : e.screen_w(),
+                                                   opts.window_h ? opts.window_h : e.screen_h());
         if (!target->ok()) {
             std::fprintf(stderr, "volleybricks: cannot make a picture in memory: %s\n", SDL_GetError());
             return exit_environment;
@@ -372,7 +388,7 @@ int run_windowed(engine& e, const app_options& opts, script_player& player) {
         return exit_environment;
     }
     std::string why_window;
-    auto window = game_window::open(game_name, &why_window);
+    auto window = game_window::open(game_name, &why_window, opts.window_w, opts.window_h);
     if (!window) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
         SDL_Quit();
@@ -477,8 +493,12 @@ int run_app(const app_options& opts) {
         opts.seed
             ? *opts.seed
             : (opts.headless ? 1u : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    cfg.screen_w = window_w;
-    cfg.screen_h = window_h;
+    // The scenes are built for the screen the window will give the engine (pump() keeps it
+    // current afterwards): the canvas they build in depends on it.
+    const SDL_Rect screen =
+        renderer::letterbox(opts.window_w ? opts.window_w : window_w, opts.window_h ? opts.window_h : window_h);
+    cfg.screen_w = screen.w;
+    cfg.screen_h = screen.h;
     engine e(cfg);
     e.set_prefs(std::move(store));
     e.set_platform(std::make_unique<desktop_platform>(e, package_identifier));

@@ -20,6 +20,8 @@ struct app_options {
     std::string script;
     std::string dump_state;
     std::string screenshot;  // PNG of the last frame
+    // --window WxH: the window's size in pixels (headless: the screenshot's); 0 x 0: the default.
+    int window_w = 0, window_h = 0;
     // The --ad-* options as (ads.conf key, value), checked already; they win over ads.conf.
     std::vector<std::pair<std::string, std::string>> ad_settings;
     // --services-signin (ok, fail or signed-out), checked already; it wins over services.conf.

@@ -20,14 +20,16 @@ constexpr SDL_TouchID scripted_touch_device = 1;
 
 }  // namespace
 
-std::unique_ptr<game_window> game_window::open(const char* title, std::string* why) {
+std::unique_ptr<game_window> game_window::open(const char* title, std::string* why, int asked_w, int asked_h) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     int w = default_w, h = default_h;
     // A screen shorter than the window gets a window that fits it, still in portrait.
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < h + 40) {
+    if (asked_w > 0 && asked_h > 0) {
+        w = asked_w, h = asked_h;
+    } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < h + 40) {
         h = std::max(320, usable.h - 40);
         w = h * renderer::design_w / renderer::design_h;
     }

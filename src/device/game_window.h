@@ -1,14 +1,15 @@
 #pragma once
-// The game's window: portrait (540 x 960 unless the screen is smaller), resizable, hi-DPI aware,
-// its picture letterboxed to 9:16 by the renderer.
+// The game's window: portrait (540 x 960 unless the screen is smaller, or the size asked for),
+// resizable, hi-DPI aware; the renderer letterboxes its picture to 9:16 when it is wider than
+// that, and draws a taller one whole.
 //
 // Input: this is the one place that sets SDL up for input. The mouse's left button is the
 // pointer; every finger goes to the engine as a touch of its own, and the engine keeps to the
 // first finger when the game has switched multi-touch off (engine::set_single_touch). SDL is
 // told not to turn touches into mouse events (nor the mouse into touches), and any mouse event
 // it still marks as coming from a touch is dropped, so nothing arrives twice. Positions become
-// letterbox pixels, the engine's screen space, and pump() sets the engine's screen size to the
-// letterbox each frame. Escape and the phone's back key are the back key.
+// picture pixels (renderer::letterbox), the engine's screen space, and pump() sets the engine's
+// screen size to the picture's each frame. Escape and the phone's back key are the back key.
 //
 // Scripted input: push_scripted() turns an engine input event back into the SDL event a real
 // mouse, finger or key would give (mouse in window units, fingers as fractions of the window)
@@ -38,7 +39,8 @@ public:
     static constexpr int default_h = 960;
 
     // Needs SDL_Init(SDL_INIT_VIDEO) first; null with a reason when no window can be made.
-    static std::unique_ptr<game_window> open(const char* title, std::string* why);
+    // A window of w x h pixels, or with 0 x 0 the default size, made to fit a smaller screen.
+    static std::unique_ptr<game_window> open(const char* title, std::string* why, int w = 0, int h = 0);
     ~game_window();
     game_window(const game_window&) = delete;
     game_window& operator=(const game_window&) = delete;

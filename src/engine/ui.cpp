@@ -89,7 +89,7 @@ void ui_system::walk(game_object& o, vec2 parent_center, vec2 parent_size, float
         vec3 ls = o.local_scale();
         center = parent_center + vec2{u->rect->anchor.x * parent_size.x, u->rect->anchor.y * parent_size.y} +
                  vec2{lp.x, lp.y};
-        size = {u->rect->size.x * std::fabs(ls.x), u->rect->size.y * std::fabs(ls.y)};
+        size = u->rect->size_in(size, ls);
         if (draw) draw->push_back(&o);
         if (hits && u->rect->raycast_target) {
             int sw = eng_.screen_w(), sh = eng_.screen_h();
@@ -161,7 +161,7 @@ bool ui_system::rect_of(const game_object& target, screen_rect& out) const {
         vec3 lp = o->local_position();
         vec3 ls = o->local_scale();
         center = center + vec2{u->rect->anchor.x * size.x, u->rect->anchor.y * size.y} + vec2{lp.x, lp.y};
-        size = {u->rect->size.x * std::fabs(ls.x), u->rect->size.y * std::fabs(ls.y)};
+        size = u->rect->size_in(size, ls);
     }
     if (&target == root) size = {sw / s, sh / s};
     out.center_px = {sw * 0.5f + center.x * s, sh * 0.5f - center.y * s};

@@ -38,6 +38,14 @@ struct ui_rect {
     vec2 size{100, 100};
     vec2 anchor{};  // -0.5..0.5 of the parent's size
     bool raycast_target = false;
+    // Fills the parent's rectangle whatever the screen (size and scale are not used), so that
+    // children anchored to its edges stay on the screen's edges.
+    bool stretch = false;
+    // Its size in canvas units, in a parent of `parent_size`, at local scale `scale`.
+    vec2 size_in(vec2 parent_size, vec3 scale) const {
+        return stretch ? parent_size
+                       : vec2{size.x * (scale.x < 0 ? -scale.x : scale.x), size.y * (scale.y < 0 ? -scale.y : scale.y)};
+    }
 };
 
 struct ui_image {

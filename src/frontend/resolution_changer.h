@@ -12,6 +12,9 @@ public:
     game_object* mi_canvas = nullptr;
 
     void start() override;
+
+    // The one screen `mi_canvas` is for.
+    static bool tablet_screen(int screen_w, int screen_h) { return screen_w == 1536 && screen_h == 2048; }
 };
 
 }  // namespace vb

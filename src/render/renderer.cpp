@@ -326,13 +326,11 @@ void renderer::clear_caches() {
 
 SDL_Rect renderer::letterbox(int out_w, int out_h) {
     SDL_Rect v{0, 0, std::max(1, out_w), std::max(1, out_h)};
-    // Integer arithmetic: width for the full height, or height for the full width.
+    if (out_w == tablet_w && out_h == tablet_h) return v;
+    // Integer arithmetic: only an output wider than 9:16 loses its sides to bars.
     if (static_cast<int64_t>(out_w) * design_h > static_cast<int64_t>(out_h) * design_w) {
         v.w = std::max(1, static_cast<int>((static_cast<int64_t>(out_h) * design_w + design_h / 2) / design_h));
         v.x = (out_w - v.w) / 2;
-    } else {
-        v.h = std::max(1, static_cast<int>((static_cast<int64_t>(out_w) * design_h + design_w / 2) / design_w));
-        v.y = (out_h - v.h) / 2;
     }
     return v;
 }
@@ -718,7 +716,7 @@ void renderer::walk_ui(game_object& o, vec2 parent_center, vec2 parent_size, ui_
         const vec3 ls = o.local_scale();
         center = parent_center + vec2{u->rect->anchor.x * parent_size.x, u->rect->anchor.y * parent_size.y} +
                  vec2{lp.x, lp.y};
-        size = {u->rect->size.x * std::fabs(ls.x), u->rect->size.y * std::fabs(ls.y)};
+        size = u->rect->size_in(parent_size, ls);
         const ui_visual v = tweens_.ui(o);
         alpha *= v.alpha;
         if (alpha <= 0.004f || v.scale <= 0.001f) return;

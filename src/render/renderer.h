@@ -5,10 +5,13 @@
 // (sorting order, then creation order); world-space labels (labels under no canvas) on top of
 // the world; then every canvas by its sort order, parents before children.
 //
-// Screen: the output (SDL_GetRendererOutputSize, real pixels on hi-DPI screens) is letterboxed
-// to the design aspect 9:16. The engine's screen size must be the letterbox's size and pointer
-// positions relative to its top-left corner (letterbox() and to_viewport() give both), so that
-// hit tests and the picture agree. Drawing itself only reads the output size.
+// Screen: the output (SDL_GetRendererOutputSize, real pixels on hi-DPI screens) is drawn whole
+// when it is at least as tall as the design aspect 9:16 (the scenes fit taller screens
+// themselves: the camera grows, the canvas matches the width, the bars stand on its edges) and
+// for the one tablet screen the scenes carry a canvas of their own for; a wider output is
+// letterboxed to 9:16 with bars left and right. The engine's screen size must be the picture's
+// size and pointer positions relative to its top-left corner (letterbox() and to_viewport()
+// give both), so that hit tests and the picture agree. Drawing itself only reads the output size.
 //
 // World labels: the font size is in world units and does not shrink with the parent's scale;
 // a label sitting inside its parent's sprite (a brick's number) is shrunk to fit the room the
@@ -153,9 +156,14 @@ public:
     renderer(const renderer&) = delete;
     renderer& operator=(const renderer&) = delete;
 
-    // The largest 9:16 rectangle centred in an output of w x h pixels.
+    // The screen the scenes fit themselves to whole although it is wider than 9:16.
+    static constexpr int tablet_w = 1536;
+    static constexpr int tablet_h = 2048;
+
+    // The picture in an output of w x h pixels: the whole output when it is 9:16 or taller, or
+    // exactly tablet_w x tablet_h; otherwise the full-height 9:16 rectangle, centred.
     static SDL_Rect letterbox(int out_w, int out_h);
-    // An output pixel to the letterboxed screen's pixels (the engine's pointer space).
+    // An output pixel to the picture's pixels (the engine's pointer space).
     static vec2 to_viewport(const SDL_Rect& viewport, vec2 output_px) {
         return {output_px.x - static_cast<float>(viewport.x), output_px.y - static_cast<float>(viewport.y)};
     }

@@ -57,7 +57,7 @@ game_object& level_button(engine& e, game_object* grid, int n, Home_manager* hom
 void build_splash_scene(engine& e) {
     audio_manager::ensure(e);
     add_view(e);
-    game_object& canvas_object = make_canvas(e);
+    game_object& canvas_object = make_scene_canvases(e);
     image(e, "splash_bg", &canvas_object, {0, 0}, {4000, 4000}, hud_dark, "");
     label(e, "splash_title", &canvas_object, {0, 120}, "VOLLEY BRICKS", 110, accent);
     label(e, "splash_subtitle", &canvas_object, {0, -10}, "aim  -  bounce  -  break", 44, {1, 1, 1, 0.7f});
@@ -78,7 +78,7 @@ void build_home_scene(engine& e) {
     auto* home = manager_object.add_behaviour<Home_manager>();
     auto call = [home](void (Home_manager::*op)()) { return [home, op] { (home->*op)(); }; };
 
-    game_object& canvas_object = make_canvas(e);
+    game_object& canvas_object = make_scene_canvases(e);
     canvas_object.add_behaviour<CanvasGraphicsRaycaster>();
     image(e, "home_bg", &canvas_object, {0, 0}, {4000, 4000}, hud_dark, "home_bg");
 
@@ -88,8 +88,8 @@ void build_home_scene(engine& e) {
     void (Home_manager::*top_ops[])() = {&Home_manager::setting_btn, &Home_manager::shop_btn,
                                          &Home_manager::Leader_board_btn, &Home_manager::achivement_btn};
     for (int i = 0; i < 4; ++i) {
-        game_object& b =
-            image(e, top_names[i], &canvas_object, {-330.f + 220.f * i, 800}, {150, 150}, panel_card, top_sprites[i]);
+        game_object& b = pin_top(
+            image(e, top_names[i], &canvas_object, {-330.f + 220.f * i, 800}, {150, 150}, panel_card, top_sprites[i]));
         b.ui().make_button().on_click.push_back(call(top_ops[i]));
         b.anim();
         home->buttons_top.push_back(&b);

@@ -32,8 +32,9 @@ namespace {
 using namespace play_layout;
 using namespace ui_kit;
 
-// The canvas is scaled by height so that its units stay locked to the world view:
-// 1920 canvas units = 16 world units = 120 units per world unit.
+// On a 9:16 screen 1920 canvas units = 16 world units = 120 units per world unit. The bars and
+// what stands in them are pinned to the screen's top and bottom edges, so that a taller screen
+// (more canvas height, a larger camera) keeps them on its edges, clear of the field.
 constexpr float top_bar_y = canvas_h / 2 - top_bar_h / 2;
 constexpr float bottom_bar_y = -canvas_h / 2 + bottom_bar_h / 2;
 
@@ -58,8 +59,10 @@ game_object& free_booster(engine& e, const char* name, game_object* parent, vec2
 }
 
 // A coin beside a HUD counter (display only).
-void hud_coin(engine& e, game_object& parent, vec2 pos) {
-    image(e, "coin_icon", &parent, pos, {44, 44}, {1, 0.84f, 0.1f, 1}, "coin").ui().rect->raycast_target = false;
+game_object& hud_coin(engine& e, game_object& parent, vec2 pos) {
+    game_object& coin = image(e, "coin_icon", &parent, pos, {44, 44}, {1, 0.84f, 0.1f, 1}, "coin");
+    coin.ui().rect->raycast_target = false;
+    return coin;
 }
 
 game_object& world_box(engine& e, const char* name, const char* layer, vec2 center, vec2 size) {
@@ -216,39 +219,43 @@ void build_loader(engine& e, play_parts& p) {
 // The two bars, the arcade and level HUDs, the boosters, the aiming slider and the effects.
 void build_hud(engine& e, play_parts& p) {
     game_object& canvas_object = *p.canvas;
-    game_object& top = image(e, "TopBorder", &canvas_object, {0, top_bar_y}, {4000, top_bar_h}, hud_dark, "");
+    game_object& top = pin_top(image(e, "TopBorder", &canvas_object, {0, top_bar_y}, {4000, top_bar_h}, hud_dark, ""));
     button(e, "pause", &top, {-450, 0}, {110, 110}, "II", call(&game_manager::pause_function));
     game_object& bottom =
-        image(e, "BottomBorder", &canvas_object, {0, bottom_bar_y}, {4000, bottom_bar_h}, hud_dark, "");
+        pin_bottom(image(e, "BottomBorder", &canvas_object, {0, bottom_bar_y}, {4000, bottom_bar_h}, hud_dark, ""));
     image(e, "BottomImage", &bottom, {0, 0}, {canvas_w, bottom_bar_h - 16}, {0.10f, 0.11f, 0.17f, 1});
 
     // Arcade HUD: children 2 and 4 are what the hundred-balls mode hides: the best figure under
     // its "BEST" title (so no figure is left without its caption), and the "ROWS" title.
     game_object& arcade_view = ui_object(e, "arcade_view", &canvas_object, {0, 0}, {canvas_w, canvas_h});
+    arcade_view.ui().rect->stretch = true;
     p.arcade_view = &arcade_view;
-    p.step_arcade = &label(e, "step_text_arcade", &arcade_view, {0, top_bar_y - 10}, "0", 90);
+    p.step_arcade = &pin_top(label(e, "step_text_arcade", &arcade_view, {0, top_bar_y - 10}, "0", 90));
     p.step_arcade->anim();
-    p.coins_arcade = &label(e, "star_counter_arcade", &arcade_view, {-220, top_bar_y - 30}, "0", 44);
+    p.coins_arcade = &pin_top(label(e, "star_counter_arcade", &arcade_view, {-220, top_bar_y - 30}, "0", 44));
     p.coins_arcade->anim();
-    game_object& best_title = label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent);
+    game_object& best_title = pin_top(label(e, "best_title", &arcade_view, {330, top_bar_y + 30}, "BEST", 30, accent));
     p.best_arcade = &label(e, "best_step_text", &best_title, {0, -60}, "0", 44);
-    p.ten_arcade = &booster(e, "extra_ball_add_btn_arcade", &arcade_view, {380, bottom_bar_y}, "booster_ten");
-    label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent);
-    hud_coin(e, arcade_view, {-220, top_bar_y + 30});
+    p.ten_arcade =
+        &pin_bottom(booster(e, "extra_ball_add_btn_arcade", &arcade_view, {380, bottom_bar_y}, "booster_ten"));
+    pin_top(label(e, "rows_title", &arcade_view, {0, top_bar_y + 75}, "ROWS", 26, accent));
+    pin_top(hud_coin(e, arcade_view, {-220, top_bar_y + 30}));
 
     // Level HUD: the level on the left, the score in the middle, coins and bricks left on the right.
     game_object& level_view = ui_object(e, "level_view", &canvas_object, {0, 0}, {canvas_w, canvas_h});
+    level_view.ui().rect->stretch = true;
     p.level_view = &level_view;
-    p.step_level = &label(e, "step_text_level", &level_view, {-250, top_bar_y - 30}, "1", 56);
-    p.coins_level = &label(e, "star_counter_level", &level_view, {380, top_bar_y + 30}, "0", 40);
+    p.step_level = &pin_top(label(e, "step_text_level", &level_view, {-250, top_bar_y - 30}, "1", 56));
+    p.coins_level = &pin_top(label(e, "star_counter_level", &level_view, {380, top_bar_y + 30}, "0", 40));
     p.coins_level->anim();
-    p.score = &label(e, "score_text", &level_view, {40, top_bar_y + 10}, "0", 80);
+    p.score = &pin_top(label(e, "score_text", &level_view, {40, top_bar_y + 10}, "0", 80));
     p.score->anim();
-    p.bricks_left = &label(e, "brick_text", &level_view, {380, top_bar_y - 40}, "x0", 40);
-    p.ten_level = &booster(e, "extra_ball_add_btn_level", &level_view, {380, bottom_bar_y}, "booster_ten");
-    label(e, "level_title", &level_view, {-250, top_bar_y + 30}, "LEVEL", 30, accent);
-    hud_coin(e, level_view, {290, top_bar_y + 30});
-    image(e, "bricks_icon", &level_view, {290, top_bar_y - 40}, {40, 40}, {0.35f, 0.78f, 0.96f, 1}, "brick_icon")
+    p.bricks_left = &pin_top(label(e, "brick_text", &level_view, {380, top_bar_y - 40}, "x0", 40));
+    p.ten_level = &pin_bottom(booster(e, "extra_ball_add_btn_level", &level_view, {380, bottom_bar_y}, "booster_ten"));
+    pin_top(label(e, "level_title", &level_view, {-250, top_bar_y + 30}, "LEVEL", 30, accent));
+    pin_top(hud_coin(e, level_view, {290, top_bar_y + 30}));
+    pin_top(
+        image(e, "bricks_icon", &level_view, {290, top_bar_y - 40}, {40, 40}, {0.35f, 0.78f, 0.96f, 1}, "brick_icon"))
         .ui()
         .rect->raycast_target = false;
 
@@ -260,13 +267,13 @@ void build_hud(engine& e, play_parts& p) {
     p.aim->slider = slider_object.add_behaviour<slider_script>();
     p.slider = &slider_object;
 
-    p.alert = &image(e, "alert_image", &canvas_object, {0, -canvas_h / 2 + bottom_bar_h + 190}, {900, 40},
-                     {0.98f, 0.30f, 0.30f, 0.85f}, "danger");
+    p.alert = &pin_bottom(image(e, "alert_image", &canvas_object, {0, -canvas_h / 2 + bottom_bar_h + 190}, {900, 40},
+                                {0.98f, 0.30f, 0.30f, 0.85f}, "danger"));
     p.alert->ui().rect->raycast_target = false;
     p.reducer_effect =
         &image(e, "brick_score_reducerelement", &canvas_object, {0, 0}, {900, 900}, {1, 0.84f, 0.1f, 0.35f}, "burst");
     p.reducer_effect->ui().rect->raycast_target = false;
-    p.demo = &label(e, "demo", &canvas_object, {-480, -canvas_h / 2 + 12}, "False", 14, {1, 1, 1, 0});
+    p.demo = &pin_bottom(label(e, "demo", &canvas_object, {-480, -canvas_h / 2 + 12}, "False", 14, {1, 1, 1, 0}));
 }
 
 void build_pause_panel(engine& e, play_parts& p) {
@@ -454,7 +461,7 @@ void build_play_scene(engine& e) {
     build_launcher(e, p, ball_bg);
     build_loader(e, p);
 
-    p.canvas = &make_canvas(e);
+    p.canvas = &make_scene_canvases(e);
     p.canvas->add_behaviour<CanvasGraphicsRaycaster>();
     build_hud(e, p);
     build_pause_panel(e, p);

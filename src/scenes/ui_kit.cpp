@@ -1,15 +1,42 @@
 #include "scenes/ui_kit.h"
 
+#include "frontend/resolution_changer.h"
+
 namespace vb::ui_kit {
 
 game_object& make_canvas(engine& e, const char* name, int sort_order) {
     game_object& o = e.create(name);
     canvas& c = o.ui().make_canvas();
     c.reference_size = {canvas_w, canvas_h};
-    c.match = 1.f;
+    c.match = 0.f;
     c.sort_order = sort_order;
     return o;
 }
+
+game_object& make_scene_canvases(engine& e) {
+    game_object& normal = make_canvas(e);
+    game_object& tablet = e.create("mi_canvas");
+    canvas& c = tablet.ui().make_canvas();
+    c.reference_size = {mi_canvas_w, canvas_h};
+    c.match = 1.f;
+    auto* changer = normal.add_behaviour<resolution_changer>();
+    changer->canvas = &normal;
+    changer->mi_canvas = &tablet;
+    return resolution_changer::tablet_screen(e.screen_w(), e.screen_h()) ? tablet : normal;
+}
+
+namespace {
+game_object& pin(game_object& o, float edge) {
+    ui_rect& r = *o.ui().rect;
+    const vec3 at = o.local_position();
+    o.set_local_position({at.x, at.y - edge * canvas_h, at.z});
+    r.anchor.y = edge;
+    return o;
+}
+}  // namespace
+
+game_object& pin_top(game_object& o) { return pin(o, 0.5f); }
+game_object& pin_bottom(game_object& o) { return pin(o, -0.5f); }
 
 game_object& ui_object(engine& e, const char* name, game_object* parent, vec2 pos, vec2 size, vec2 anchor) {
     game_object& o = e.create(name, parent);

@@ -42,7 +42,8 @@ game_object* need(engine& e, std::string_view name) {
 }
 
 void build_star_bar(engine& e, game_object& level_view, game_manager* gm) {
-    game_object& bar = image(e, "star_bar", &level_view, star_bar_pos, star_bar_size, bar_track, "slider_track");
+    game_object& bar =
+        ui_kit::pin_top(image(e, "star_bar", &level_view, star_bar_pos, star_bar_size, bar_track, "slider_track"));
     ui_slider& s = bar.ui().make_slider(0, 1, 0);
     s.interactable = false;
     auto* stars = bar.add_behaviour<star_manager>();

@@ -9,6 +9,7 @@
 
 #include "frontend/Camera_sclaer_script.h"
 #include "frontend/resolution_changer.h"
+#include "render/renderer.h"
 #include "scenes/play_fixture.h"
 
 namespace vb::testing {
@@ -85,6 +86,92 @@ TEST_P(CanvasChoice, OnlyTheExactTabletSizeGetsItsOwnCanvas) {
 INSTANTIATE_TEST_SUITE_P(ScreenFitting, CanvasChoice,
                          ::testing::Values(canvas_case{1536, 2048, true}, canvas_case{2048, 1536, false}),
                          screen_name<canvas_case>);
+
+// Windows of phones and tablets through the real scenes: the engine's screen is what the window
+// gives it (the whole window, or its 9:16 middle when it is wider).
+struct window_case {
+    int w, h;
+    float camera_size;
+    bool tablet_canvas;
+};
+
+void PrintTo(const window_case& c, std::ostream* os) { *os << c.w << " x " << c.h << " px window"; }
+
+class WindowFit : public ::testing::TestWithParam<window_case> {
+protected:
+    play_fixture f;
+    int sw = 0, sh = 0;
+    void SetUp() override {
+        const SDL_Rect screen = renderer::letterbox(GetParam().w, GetParam().h);
+        sw = screen.w, sh = screen.h;
+        f.e->set_screen_size(sw, sh);
+    }
+    // The element's rectangle on the screen, whole, and a press at its centre lands on it.
+    void expect_on_screen_and_pressable(const char* name) {
+        SCOPED_TRACE(name);
+        game_object* o = f.e->find(name);
+        ASSERT_NE(o, nullptr);
+        screen_rect r;
+        ASSERT_TRUE(f.e->ui().rect_of(*o, r));
+        EXPECT_GE(r.center_px.x - r.size_px.x / 2, -0.5f);
+        EXPECT_LE(r.center_px.x + r.size_px.x / 2, sw + 0.5f);
+        EXPECT_GE(r.center_px.y - r.size_px.y / 2, -0.5f);
+        EXPECT_LE(r.center_px.y + r.size_px.y / 2, sh + 0.5f);
+        const auto& hits = f.e->ui().hit_test(r.center_px);
+        ASSERT_FALSE(hits.empty());
+        bool on_it = false;
+        for (game_object* h = hits.front(); h && !on_it; h = h->parent()) on_it = h == o;
+        EXPECT_TRUE(on_it) << "the press lands on " << hits.front()->name;
+    }
+    void expect_canvas_choice() {
+        game_object* normal = f.e->find_including_inactive("Canvas");
+        game_object* tablet = f.e->find_including_inactive("mi_canvas");
+        ASSERT_TRUE(normal && tablet);
+        EXPECT_EQ(tablet->active_self(), GetParam().tablet_canvas);
+        EXPECT_EQ(normal->active_self(), !GetParam().tablet_canvas);
+    }
+};
+
+TEST_P(WindowFit, PlaySceneFillsTheScreenWithItsBarsOnTheEdgesAndTheFieldCentred) {
+    for (const char* mode : {"no", "yes"}) {
+        SCOPED_TRACE(mode);
+        f.write_level(1, "MODE 1\nSIZE 15/12\nSTARS 10/20\nUSEDGRID 12\nUSEBALLS 5\n", "");
+        f.start(mode);
+        f.frames(30);
+        EXPECT_FLOAT_EQ(f.e->main_camera()->orthographic_size, GetParam().camera_size);
+        expect_canvas_choice();
+        // The bars touch the top and bottom edges.
+        screen_rect top, bottom;
+        ASSERT_TRUE(f.e->ui().rect_of(*f.e->find("TopBorder"), top));
+        ASSERT_TRUE(f.e->ui().rect_of(*f.e->find("BottomBorder"), bottom));
+        EXPECT_NEAR(top.center_px.y - top.size_px.y / 2, 0, 0.5f);
+        EXPECT_NEAR(bottom.center_px.y + bottom.size_px.y / 2, sh, 0.5f);
+        // The field between them, centred across the screen: walls, ceiling and catcher.
+        const vec2 left = f.px({-play_layout::wall_inner_x, 0}), right = f.px({play_layout::wall_inner_x, 0});
+        EXPECT_NEAR(left.x + right.x, static_cast<float>(sw), 1.f);
+        EXPECT_GT(f.px({0, play_layout::ceiling_inner_y}).y, top.center_px.y + top.size_px.y / 2);
+        EXPECT_LT(f.px({0, play_layout::catcher_top_y}).y, bottom.center_px.y - bottom.size_px.y / 2);
+        for (const char* control : {"pause", "slider", "brick_score_reducer"}) expect_on_screen_and_pressable(control);
+        expect_on_screen_and_pressable(std::string_view(mode) == "no" ? "extra_ball_add_btn_arcade"
+                                                                      : "extra_ball_add_btn_level");
+    }
+}
+
+TEST_P(WindowFit, HomeSceneButtonsStayOnTheScreen) {
+    f.e->load_scene_now(home_scene_index);
+    f.frames(90);
+    expect_canvas_choice();
+    for (const char* control :
+         {"setting_btn", "achievement_btn", "level_mode_btn", "hundred_mode_btn", "more_games_btn"})
+        expect_on_screen_and_pressable(control);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenFitting, WindowFit,
+                         ::testing::Values(window_case{540, 960, 8.f, false}, window_case{1080, 1920, 8.f, false},
+                                           window_case{1080, 2160, 8.4f, false}, window_case{1080, 2340, 8.9f, false},
+                                           window_case{720, 1600, 8.9f, false}, window_case{1440, 1920, 8.f, false},
+                                           window_case{1536, 2048, 8.f, true}),
+                         screen_name<window_case>);
 
 class recording_platform final : public app_platform {
 public:

@@ -111,16 +111,24 @@ TEST(RenderVisibility, InactiveBrickAndItsNumberLeaveTheEmptyCellBehind) {
 
 // --- letterbox ------------------------------------------------------------------------------
 
-TEST(RenderLetterbox, KeepsNineBySixteenWithBarsOutsideAndThePictureInside) {
+// Only an output wider than 9:16 loses its sides to bars; a taller one is drawn whole (the scenes
+// fit it themselves), and so is the one tablet screen the scenes carry a canvas for.
+TEST(RenderLetterbox, BarsOnlyBesideAnOutputWiderThanNineBySixteen) {
     struct size_case {
         int w, h;
         SDL_Rect picture;
     };
     const size_case cases[] = {
-        {1000, 600, {331, 0, 338, 600}},  // wide: bars left and right
-        {500, 1200, {0, 155, 500, 889}},  // tall: bars above and below
-        {540, 960, {0, 0, 540, 960}},     // the design size: no bars
+        {1000, 600, {331, 0, 338, 600}},     // wide: bars left and right
+        {1440, 1920, {180, 0, 1080, 1920}},  // 3:4: bars left and right
+        {500, 1200, {0, 0, 500, 1200}},      // tall: whole, no bars above and below
+        {1080, 2340, {0, 0, 1080, 2340}},    // 19.5:9: whole
+        {540, 960, {0, 0, 540, 960}},        // the design size: no bars
+        {1536, 2048, {0, 0, 1536, 2048}},    // the tablet: whole
     };
+    // A brick in the fifth column: at the tallest ratios the camera's size leaves the outer
+    // columns partly outside the screen.
+    constexpr int cell = first_cell + 4;
     const rgba bar = to_rgba(renderer::bar_color);
     for (const size_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -129,10 +137,12 @@ TEST(RenderLetterbox, KeepsNineBySixteenWithBarsOutsideAndThePictureInside) {
         EXPECT_EQ(vp.y, c.picture.y);
         EXPECT_EQ(vp.w, c.picture.w);
         EXPECT_EQ(vp.h, c.picture.h);
-        EXPECT_NEAR(static_cast<double>(vp.w) / vp.h, 9.0 / 16.0, 1.0 / vp.h);
+        if (vp.w != c.w) {
+            EXPECT_NEAR(static_cast<double>(vp.w) / vp.h, 9.0 / 16.0, 1.0 / vp.h);
+        }
 
         render_fixture f(c.w, c.h);
-        ASSERT_TRUE(f.start_level(keys::mode_level, 3, map_text("STARS 10/20\n", {{first_cell, 1}}),
+        ASSERT_TRUE(f.start_level(keys::mode_level, 3, map_text("STARS 10/20\n", {{cell, 1}}),
                                   health_text([](int) { return 5; })));
         f.draw();
         // Just outside the picture on each side: bar; just inside: never bar.
@@ -153,7 +163,7 @@ TEST(RenderLetterbox, KeepsNineBySixteenWithBarsOutsideAndThePictureInside) {
             EXPECT_EQ(same(f.target.pixel(p.x, p.y), bar), !p.inside);
         }
         // The picture is the same board scaled: the brick's face shows where the brick stands.
-        game_object* brick = brick_at_cell(f, first_cell);
+        game_object* brick = brick_at_cell(f, cell);
         ASSERT_NE(brick, nullptr);
         brick->get_behaviour<brick_health_manager>()->brick_health_text->set_active(false);
         f.draw();
