@@ -682,6 +682,9 @@ void game_manager::ball_fall_down() {
     if (object_polling* pool = object_polling::instance ? object_polling::instance : object_pool) {
         for (game_object* o : pool->pooled_objects) {
             if (!o->active_in_hierarchy() || o->tag != "Extra_Balls") continue;
+            // A ball the catcher has taken glides home with its collider off: gravity would pull
+            // it through the catcher and off its glide for good.
+            if (std::find(balls_in_scene.begin(), balls_in_scene.end(), o) == balls_in_scene.end()) continue;
             if (rigid_body* rb = o->body()) {
                 rb->set_velocity({0, 0, 0});
                 rb->set_use_gravity(true);

@@ -17,6 +17,11 @@ constexpr int reducer_damage = 5;
 
 }  // namespace
 
+void ball_common_script::on_enable() {
+    // Taken from the pool: the catcher switched the collider off when it collected the ball.
+    if (collider* c = object().get_collider(0)) c->set_enabled(true);
+}
+
 void ball_common_script::on_collision_enter(game_object& other) { contact_begin(other); }
 void ball_common_script::on_trigger_enter(game_object& other) { contact_begin(other); }
 

@@ -11,6 +11,8 @@ public:
     float extra_ball_chance = 0;  // 0 none; 2 from the chance pick-up; the catcher: 2 -> 1 -> 0
     bool double_activate = false;
 
+    // Re-arms a ball taken from the pool (its collider, which the catcher switched off).
+    void on_enable() override;
     void on_collision_enter(game_object& other) override;
     void on_collision_exit(game_object& other) override;
     // Pick-ups are trigger zones; the ball's side of the contact acts the same as a begin.
