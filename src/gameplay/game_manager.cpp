@@ -539,7 +539,8 @@ bool game_manager::game_over() const {
 }
 
 void game_manager::check_game_complete() {
-    if (!game_over()) return;
+    if (level_completed_ || !game_over()) return;
+    level_completed_ = true;
     game_play = true;
     if (auto* s = sound()) s->game_complete();
     pref_store& store = prefs();
