@@ -214,16 +214,21 @@ void game_manager::help() {
     show(tutorial_panel, true);
 }
 
+namespace {
+
+void first_pages(game_object& o) {
+    if (o.ui_if() && o.ui_if()->scroll) o.ui_if()->scroll->first_page();
+    for (game_object* c : o.children()) first_pages(*c);
+}
+
+}  // namespace
+
 void game_manager::help_close() {
     play_click();
     eng().set_time_scale(1);
     game_play = false;
-    if (tutorial_panel) {
-        // The paged view is the tutorial panel itself or one of its children.
-        if (tutorial_panel->ui_if() && tutorial_panel->ui_if()->scroll) tutorial_panel->ui_if()->scroll->first_page();
-        for (game_object* c : tutorial_panel->children())
-            if (c->ui_if() && c->ui_if()->scroll) c->ui_if()->scroll->first_page();
-    }
+    // The paged view may sit at any depth under the panel (it is under the panel's card).
+    if (tutorial_panel) first_pages(*tutorial_panel);
     show(tutorial_panel, false);
 }
 
