@@ -503,7 +503,15 @@ void engine::phase_input() {
                 input_.pointer_px = ev.px;
                 ui_->pointer_event(ui_system::pointer_kind::up, ev.px);
                 break;
-            case input_event::back: input_.back = true; break;
+            case input_event::back:
+                if (back_key_owner_) {
+                    // A copy: the owner may release (or replace) itself while it runs.
+                    std::function<void()> owner = back_key_owner_;
+                    owner();
+                } else {
+                    input_.back = true;
+                }
+                break;
         }
     }
     input_queue_.clear();

@@ -142,6 +142,12 @@ public:
     // post_to_main until the end. Work must not touch scene objects directly.
     void run_in_background(std::function<void()> work);
     std::function<void()> render_hook;  // phase 7, when not headless
+    // The back key's owner, for something drawn over the whole game (an advert): while one is
+    // set, a back press calls it in the input phase and input().back stays false, so nothing
+    // under it sees the key. One owner at a time; a new claim replaces the old.
+    void claim_back_key(std::function<void()> on_back) { back_key_owner_ = std::move(on_back); }
+    void release_back_key() { back_key_owner_ = nullptr; }
+    bool back_key_claimed() const { return static_cast<bool>(back_key_owner_); }
 
     // --- Services --------------------------------------------------------------------------
     time_state& time() { return time_; }
@@ -241,6 +247,7 @@ private:
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_, posted_running_;
     std::vector<std::thread> background_;
+    std::function<void()> back_key_owner_;
     std::vector<std::unique_ptr<game_object>> objects_;  // creation order
     std::vector<behaviour*> behaviours_;                 // creation order; null once destroyed
     std::vector<behaviour*> pending_wake_;
