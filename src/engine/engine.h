@@ -141,6 +141,13 @@ public:
     // Runs `work` on a thread of its own; the engine joins it before it goes away, so work may
     // post_to_main until the end. Work must not touch scene objects directly.
     void run_in_background(std::function<void()> work);
+    // Work on another thread whose answer a headless run must receive at a frame fixed by the
+    // run, not by the wall clock (a web request): while a hold lives, a headless engine's next
+    // input phase waits for it to end before it runs the posted work. Post the answer, then let
+    // the hold go. Windowed engines never wait: there the hold is empty. Thread-safe; a hold may
+    // outlive the engine.
+    using frame_hold = std::shared_ptr<void>;
+    frame_hold hold_next_frame();
     std::function<void()> render_hook;  // phase 7, when not headless
     // The back key's owner, for something drawn over the whole game (an advert): while one is
     // set, a back press calls it in the input phase and input().back stays false, so nothing
@@ -245,6 +252,8 @@ private:
     input_state input_;
     std::vector<input_event> input_queue_;
     std::mutex posted_mutex_;
+    struct hold_count;
+    std::shared_ptr<hold_count> holds_;
     std::vector<std::function<void()>> posted_, posted_running_;
     std::vector<std::thread> background_;
     std::function<void()> back_key_owner_;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -659,6 +661,22 @@ TEST(engine_back_key, an_owner_takes_the_key_until_it_lets_go) {
     press();
     EXPECT_EQ(owner_calls, 2);
     EXPECT_TRUE(seen);
+}
+
+// Work held for the next frame: a headless engine's input phase waits until the hold ends, so
+// what the work posted runs in that frame whatever the worker's speed.
+TEST(engine_frame_hold, a_held_answer_arrives_in_the_next_frame) {
+    engine e;
+    for (int slow : {0, 1}) {
+        bool answered = false;
+        std::thread([&e, &answered, slow, hold = e.hold_next_frame()]() mutable {
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            e.post_to_main([&answered] { answered = true; });
+            hold.reset();
+        }).detach();
+        e.frame(1.f / 60.f);
+        EXPECT_TRUE(answered) << "slow " << slow;
+    }
 }
 
 }  // namespace
