@@ -40,6 +40,10 @@ void RewardVideoAdv::RequestRewardVideoAdv() {
     Advertisment* ads = Advertisment::inst;
     ad_sdk* sdk = ads ? ads->sdk() : nullptr;
     if (!sdk) return;
+    // A new request replaces the pending one: asked again and again before the network can
+    // answer (an SDK that takes longer than the waiting loop's pass), no video ever arrives.
+    if (request_pending_) return;
+    request_pending_ = true;
     if (shown_serial_ != 0 && shown_serial_ == request_serial_) on_screen_ = std::move(rewardedAd);
     rewardedAd = sdk->create_rewarded(adUnitId);
     const uint64_t serial = ++request_serial_;
@@ -75,12 +79,14 @@ void RewardVideoAdv::RequestRewardVideoAdv() {
 
 void RewardVideoAdv::HandleRewardedAdLoaded() {
     log_line("HandleRewardedAdLoaded event received");
+    request_pending_ = false;
     flag_Rewarded_ads = true;
     watch_full_video = false;
 }
 
 void RewardVideoAdv::HandleRewardedAdFailedToLoad(const std::string& message) {
     log_line("HandleRewardedAdFailedToLoad event received with message: " + message);
+    request_pending_ = false;
 }
 
 void RewardVideoAdv::HandleRewardedAdOpening() {

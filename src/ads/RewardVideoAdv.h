@@ -5,7 +5,8 @@
 // - At start it takes `testID` as its unit id when the service is testing, then requests a
 //   video. Afterwards a video is requested only by RequestRewardVideoAdv(): by callers, by
 //   UserChoseToWatchAd() finding none loaded, and by the close of every shown video. It never
-//   retries a failed load on its own.
+//   retries a failed load on its own. While a request waits for its answer (loaded or failed)
+//   a further request does nothing.
 // - `flag_Rewarded_ads`: a video has loaded and has not opened yet. `watch_full_video`: the
 //   video that opened last earned its reward; cleared when the next one loads or opens.
 // - UserChoseToWatchAd() plays the loaded video at once (true); it is not an availability test
@@ -66,6 +67,7 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted events run only while it lives
     uint64_t request_serial_ = 0;
     uint64_t shown_serial_ = 0;               // the video on screen, until its first close; 0: none
+    bool request_pending_ = false;            // the latest request has had no answer yet
     std::unique_ptr<rewarded_ad> on_screen_;  // that video, when a newer request replaced it
 };
 

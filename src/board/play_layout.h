@@ -23,6 +23,9 @@ inline constexpr float ball_bg_y = -5.9f;
 inline constexpr float plane_z = play_plane_z;  // the engine's play plane
 inline constexpr float view_half_height = 8.f;
 inline constexpr float ball_scale = 0.3f;
+inline constexpr float ball_radius = 0.5f * ball_scale;  // the ball template's unit circle, scaled
+// The farthest a resting ball's centre can stand from the middle: against a wall's inner face.
+inline constexpr float ball_reach_x = wall_inner_x - ball_radius;
 
 // The canvas bars of the play scene, in canvas units (the canvas is 1920 units high: 120 units
 // per world unit).

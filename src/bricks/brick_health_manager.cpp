@@ -78,6 +78,12 @@ int brick_health_manager::band_index(const std::string& mode, int health) {
 
 void brick_health_manager::on_enable() {
     if (game_manager* gm = game_manager::instance) brick_health = gm->level;
+    // A pooled brick broken mid-hit lost the routine that would have ended its animation.
+    touch_anim_paly = false;
+    if (game_object* overlay = object().child(0)) {
+        overlay->anim().set_bool("is_play", false);
+        overlay->set_local_scale({1, 1, 1});
+    }
 }
 
 void brick_health_manager::start() {

@@ -25,6 +25,7 @@ public:
     bool touch_anim_paly = false;
     std::vector<color> colors;  // the palette, at least 15 entries
 
+    // Switched on (created or taken from the pool): health = game_manager.level, hit animation off.
     void on_enable() override;
     void start() override;
     void on_collision_enter(game_object& other) override;

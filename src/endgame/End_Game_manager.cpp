@@ -70,7 +70,8 @@ void End_Game_manager::start() {
 void End_Game_manager::update() {
     if (!manager) return;
     if (!hundred_mode()) {
-        set_label(score, "Score : " + std::to_string(manager->level - 1));
+        // The panel shows the number the loss stored as the best, not one row more.
+        set_label(score, "Score : " + std::to_string(score_at_loss_ >= 0 ? score_at_loss_ : manager->level - 1));
         set_label(best, std::to_string(prefs().get_int(keys::level_best_score)));
     } else {
         set_label(score, "Score : " + std::to_string(manager->level_score_counter));
@@ -87,7 +88,8 @@ void End_Game_manager::game_over_() {
     const int level = manager ? manager->level : 0;
     store.set_int(keys::coin_slider, store.get_int(keys::coin_slider) + level * 100);
     if (manager) manager->game_play = true;
-    if (level - 1 > store.get_int(keys::level_best_score)) store.set_int(keys::level_best_score, level - 1);
+    score_at_loss_ = level - 1;
+    if (score_at_loss_ > store.get_int(keys::level_best_score)) store.set_int(keys::level_best_score, score_at_loss_);
 
     video_offer video;
     if (video.ready()) {

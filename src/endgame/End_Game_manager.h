@@ -76,6 +76,9 @@ private:
     // True from game_over_() until the loss is answered; see the contract above.
     bool answer_owed_ = false;
     bool settle() { return std::exchange(answer_owed_, false); }
+    // The score of the last loss (level - 1 when it happened); -1 before any. The advance that
+    // loses still generates its row, so level - 1 read later is one more than the stored best.
+    int score_at_loss_ = -1;
 };
 
 }  // namespace vb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <condition_variable>
 #include <limits>
 
 #include "engine/json.h"
@@ -48,6 +49,7 @@ engine::engine(config cfg) : cfg_(cfg), random_(cfg.seed) {
     physics_ = std::make_unique<physics_world>(*this);
     ui_ = std::make_unique<ui_system>(*this);
     audio_ = std::make_unique<silent_audio>();
+    holds_ = std::make_shared<hold_count>();
     input_queue_.reserve(64);
     tag_results_.reserve(256);
     destroy_queue_.reserve(64);
@@ -56,6 +58,28 @@ engine::engine(config cfg) : cfg_(cfg), random_(cfg.seed) {
 }
 
 void engine::run_in_background(std::function<void()> work) { background_.emplace_back(std::move(work)); }
+
+struct engine::hold_count {
+    std::mutex m;
+    std::condition_variable cv;
+    int live = 0;
+};
+
+engine::frame_hold engine::hold_next_frame() {
+    if (!cfg_.headless) return {};
+    std::shared_ptr<hold_count> h = holds_;
+    {
+        std::lock_guard<std::mutex> lock(h->m);
+        ++h->live;
+    }
+    return frame_hold(h.get(), [h](void*) {
+        {
+            std::lock_guard<std::mutex> lock(h->m);
+            --h->live;
+        }
+        h->cv.notify_all();
+    });
+}
 
 engine::~engine() {
     for (auto& t : background_)
@@ -477,6 +501,11 @@ void engine::post_to_main(std::function<void()> fn) {
 }
 
 void engine::phase_input() {
+    if (cfg_.headless) {
+        // The answers of work held for this frame (see hold_next_frame) are posted before it ends.
+        std::unique_lock<std::mutex> lock(holds_->m);
+        holds_->cv.wait(lock, [this] { return holds_->live == 0; });
+    }
     {
         std::lock_guard<std::mutex> lock(posted_mutex_);
         posted_running_.swap(posted_);
@@ -525,7 +554,15 @@ void engine::phase_input() {
                 input_.pointer_px = ev.px;
                 ui_->pointer_event(ui_system::pointer_kind::up, ev.px);
                 break;
-            case input_event::back: input_.back = true; break;
+            case input_event::back:
+                if (back_key_owner_) {
+                    // A copy: the owner may release (or replace) itself while it runs.
+                    std::function<void()> owner = back_key_owner_;
+                    owner();
+                } else {
+                    input_.back = true;
+                }
+                break;
         }
     }
     input_queue_.clear();

@@ -152,7 +152,20 @@ public:
     // Runs `work` on a thread of its own; the engine joins it before it goes away, so work may
     // post_to_main until the end. Work must not touch scene objects directly.
     void run_in_background(std::function<void()> work);
+    // Work on another thread whose answer a headless run must receive at a frame fixed by the
+    // run, not by the wall clock (a web request): while a hold lives, a headless engine's next
+    // input phase waits for it to end before it runs the posted work. Post the answer, then let
+    // the hold go. Windowed engines never wait: there the hold is empty. Thread-safe; a hold may
+    // outlive the engine.
+    using frame_hold = std::shared_ptr<void>;
+    frame_hold hold_next_frame();
     std::function<void()> render_hook;  // phase 7, when not headless
+    // The back key's owner, for something drawn over the whole game (an advert): while one is
+    // set, a back press calls it in the input phase and input().back stays false, so nothing
+    // under it sees the key. One owner at a time; a new claim replaces the old.
+    void claim_back_key(std::function<void()> on_back) { back_key_owner_ = std::move(on_back); }
+    void release_back_key() { back_key_owner_ = nullptr; }
+    bool back_key_claimed() const { return static_cast<bool>(back_key_owner_); }
 
     // --- Services --------------------------------------------------------------------------
     time_state& time() { return time_; }
@@ -254,8 +267,11 @@ private:
     bool finger_holds_pointer_ = false;  // single touch: `pointer_finger_` is down
     int64_t pointer_finger_ = 0;
     std::mutex posted_mutex_;
+    struct hold_count;
+    std::shared_ptr<hold_count> holds_;
     std::vector<std::function<void()>> posted_, posted_running_;
     std::vector<std::thread> background_;
+    std::function<void()> back_key_owner_;
     std::vector<std::unique_ptr<game_object>> objects_;  // creation order
     std::vector<behaviour*> behaviours_;                 // creation order; null once destroyed
     std::vector<behaviour*> pending_wake_;

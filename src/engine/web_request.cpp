@@ -100,10 +100,16 @@ void web_request::send(engine& e, const std::string& url, const web_request_opti
         return;
     }
     try {
-        std::thread([st, web, url, options] {
+        // Headless, the next frame waits for the answer, so a run receives it at the same frame
+        // every time; in a window the game goes on and takes it when it comes.
+        std::thread([st, web, url, options, hold = e.hold_next_frame()]() mutable {
             web_outcome r = web->fetch(url, options, st->cancelled);
-            std::lock_guard<std::mutex> lock(st->m);
-            if (st->target) st->target->post_to_main([st, r = std::move(r)]() mutable { st->deliver(std::move(r)); });
+            {
+                std::lock_guard<std::mutex> lock(st->m);
+                if (st->target)
+                    st->target->post_to_main([st, r = std::move(r)]() mutable { st->deliver(std::move(r)); });
+            }
+            hold.reset();
         }).detach();
     } catch (const std::system_error&) {
         fail_soon("no thread for the request");

@@ -214,20 +214,21 @@ void game_manager::help() {
     show(tutorial_panel, true);
 }
 
+namespace {
+
+void first_pages(game_object& o) {
+    if (o.ui_if() && o.ui_if()->scroll) o.ui_if()->scroll->first_page();
+    for (game_object* c : o.children()) first_pages(*c);
+}
+
+}  // namespace
+
 void game_manager::help_close() {
     play_click();
     eng().set_time_scale(1);
     game_play = false;
-    if (tutorial_panel) {
-        // The paged view may sit anywhere under the panel (the help builder puts it on the card).
-        std::vector<game_object*> stack{tutorial_panel};
-        while (!stack.empty()) {
-            game_object* o = stack.back();
-            stack.pop_back();
-            if (o->ui_if() && o->ui_if()->scroll) o->ui_if()->scroll->first_page();
-            for (game_object* c : o->children()) stack.push_back(c);
-        }
-    }
+    // The paged view may sit at any depth under the panel (it is under the panel's card).
+    if (tutorial_panel) first_pages(*tutorial_panel);
     show(tutorial_panel, false);
 }
 
@@ -543,7 +544,8 @@ bool game_manager::game_over() const {
 }
 
 void game_manager::check_game_complete() {
-    if (!game_over()) return;
+    if (level_completed_ || !game_over()) return;
+    level_completed_ = true;
     game_play = true;
     if (auto* s = sound()) s->game_complete();
     pref_store& store = prefs();
@@ -686,6 +688,9 @@ void game_manager::ball_fall_down() {
     if (object_polling* pool = object_polling::instance ? object_polling::instance : object_pool) {
         for (game_object* o : pool->pooled_objects) {
             if (!o->active_in_hierarchy() || o->tag != "Extra_Balls") continue;
+            // A ball the catcher has taken glides home with its collider off: gravity would pull
+            // it through the catcher and off its glide for good.
+            if (std::find(balls_in_scene.begin(), balls_in_scene.end(), o) == balls_in_scene.end()) continue;
             if (rigid_body* rb = o->body()) {
                 rb->set_velocity({0, 0, 0});
                 rb->set_use_gravity(true);

@@ -117,7 +117,10 @@ public:
 
     // --- Completion and stars ----------------------------------------------------------------
     bool game_over() const;
+    // Completes the level once per board: later calls (a second reducer, a continue, the end of
+    // a volley fired after a pause cleared game_play) do nothing.
     void check_game_complete();
+    bool level_completed() const { return level_completed_; }
     void increase_star_score();
     void Achievement_Reward();
     routine after_call_one_sec(game_object* panel, bool status);
@@ -162,6 +165,7 @@ private:
     void grant_10_balls();
     bool any_panel_open_for_touch() const;
     bool game_over_reported_this_advance_ = false;
+    bool level_completed_ = false;
     friend class game_manager_test_access;
 };
 

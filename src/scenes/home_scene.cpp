@@ -171,13 +171,14 @@ void build_home_scene(engine& e) {
     game_object& settings_panel = panel(e, "setting_panel", &canvas_object, "SETTINGS", {760, 900});
     auto* settings = settings_panel.add_behaviour<setting_panel_script>();
     game_object& setting_card = *settings_panel.child(0);
-    settings->button_sound_on = &button(e, "button_sound_on", &setting_card, {0, 150}, {520, 120}, "SOUND ON", [] {});
-    settings->button_sound_off =
-        &button(e, "button_sound_off", &setting_card, {0, 150}, {520, 120}, "SOUND OFF", [] {});
-    settings->button_sound_bg_on =
-        &button(e, "button_sound_bg_on", &setting_card, {0, 0}, {520, 120}, "MUSIC ON", [] {});
-    settings->button_sound_bg_off =
-        &button(e, "button_sound_bg_off", &setting_card, {0, 0}, {520, 120}, "MUSIC OFF", [] {});
+    settings->button_sound_on = &button(e, "button_sound_on", &setting_card, {0, 150}, {520, 120}, "SOUND ON",
+                                        [settings] { settings->music_enabled(); });
+    settings->button_sound_off = &button(e, "button_sound_off", &setting_card, {0, 150}, {520, 120}, "SOUND OFF",
+                                         [settings] { settings->music_disabled(); });
+    settings->button_sound_bg_on = &button(e, "button_sound_bg_on", &setting_card, {0, 0}, {520, 120}, "MUSIC ON",
+                                           [settings] { settings->music_bg_enabled(); });
+    settings->button_sound_bg_off = &button(e, "button_sound_bg_off", &setting_card, {0, 0}, {520, 120}, "MUSIC OFF",
+                                            [settings] { settings->music_bg_disabled(); });
     button(e, "help_btn", &setting_card, {0, -150}, {520, 120}, "HOW TO PLAY", call(&Home_manager::help));
     button(e, "setting_close_btn", &setting_card, {0, -300}, {520, 120}, "CLOSE", [settings] { settings->close(); });
 

@@ -50,7 +50,10 @@ void Ball_stoper::collect(game_object& b, ball_common_script* marks) {
     game_manager* m = gm();
     game_object* launch = launch_ball();
     const float rest_y = object().position().y + rest_above_catcher;
-    const vec3 collection_point{b.position().x, rest_y, play_layout::plane_z};
+    // The solver lets a ball sink a hair into a side wall; a launch point there could never be
+    // reached by the balls that glide to it, and the volley would never end.
+    const float rest_x = std::clamp(b.position().x, -play_layout::ball_reach_x, play_layout::ball_reach_x);
+    const vec3 collection_point{rest_x, rest_y, play_layout::plane_z};
 
     if (!first_ball_touch) {
         if (launch) {
@@ -74,6 +77,9 @@ void Ball_stoper::collect(game_object& b, ball_common_script* marks) {
         rb->set_velocity({0, 0, 0});
         rb->set_use_gravity(false);
     }
+    // A collected ball is out of play: nothing may push it off its glide (ball_common_script
+    // switches the collider on again when the pool hands the ball out).
+    if (collider* c = b.get_collider(0)) c->set_enabled(false);
     if (bc && b.local_scale() != bc->normal_Ball_Scale) b.set_local_scale(bc->normal_Ball_Scale);
 
     const ball_state state = bc ? bc->current_ball_state : ball_state::aim;

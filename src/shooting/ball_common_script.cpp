@@ -17,10 +17,44 @@ constexpr int reducer_damage = 5;
 
 }  // namespace
 
+void ball_common_script::on_enable() {
+    // Taken from the pool: the catcher switched the collider off when it collected the ball.
+    if (collider* c = object().get_collider(0)) c->set_enabled(true);
+    // Contacts that ended while the ball was being put away raised no end events.
+    touching_ = {};
+}
+
+game_object* ball_common_script::brick_of(game_object& other) {
+    if (other.tag == "brick") return &other;
+    if (game_manager::is_triangle_kind(other.tag))
+        return other.name == "cross_collider" && other.parent() ? other.parent() : &other;
+    return nullptr;
+}
+
+int ball_common_script::track(game_object* brick, int change) {
+    brick_touch* free_slot = nullptr;
+    for (brick_touch& t : touching_) {
+        if (t.brick == brick && t.colliders > 0) {
+            t.colliders += change;
+            if (t.colliders <= 0) t = {};
+            return t.colliders;
+        }
+        if (!free_slot && t.colliders <= 0) free_slot = &t;
+    }
+    if (change > 0 && free_slot) {
+        *free_slot = {brick, change};
+        return change;
+    }
+    return -1;
+}
+
 void ball_common_script::on_collision_enter(game_object& other) { contact_begin(other); }
 void ball_common_script::on_trigger_enter(game_object& other) { contact_begin(other); }
 
 void ball_common_script::contact_begin(game_object& other) {
+    game_object* brick = brick_of(other);
+    // Counted whatever the boosters do, so that every end finds its begin.
+    const int touching = brick ? track(brick, +1) : 0;
     game_manager* gm = game_manager::instance;
     if (!gm || gm->balls_fall_down_activate) return;
     const std::string& tag = other.tag;
@@ -29,6 +63,10 @@ void ball_common_script::contact_begin(game_object& other) {
         // Only the sound: the brick is damaged when the contact ends.
         log_line("Collision with brick detected");
         if (audio_manager::instance) audio_manager::instance->ball_touch_brick();
+        // The diagonal is a child collider, whose contacts reach only its own object: the brick
+        // plays its hit animation for it, unless the ball already touches the brick's solid.
+        if (brick != &other && touching == 1)
+            if (auto* h = brick->get_behaviour<brick_health_manager>()) h->on_collision_enter(object());
     } else if (tag == "Star") {
         log_line("Collision with Star detected");
         play_touch_powerup();
@@ -65,18 +103,15 @@ void ball_common_script::contact_begin(game_object& other) {
 
 void ball_common_script::on_collision_exit(game_object& other) {
     log_line("exit....." + other.tag);
+    // The diagonal face is a child collider; the health lives on the brick itself.
+    game_object* target = brick_of(other);
+    // Still on another collider of the same brick (a triangle's tip): its last end counts.
+    if (target && track(target, -1) > 0) return;
     game_manager* gm = game_manager::instance;
     if (!gm || gm->balls_fall_down_activate) return;
     // A brick at or below the bottom line is already lost; balls no longer wear it down.
     if (gm->Game_over_border && !(other.position().y > gm->Game_over_border->position().y)) return;
 
-    game_object* target = nullptr;
-    if (other.tag == "brick") {
-        target = &other;
-    } else if (game_manager::is_triangle_kind(other.tag)) {
-        // The diagonal face is a child collider; the health lives on the brick itself.
-        target = other.name == "cross_collider" && other.parent() ? other.parent() : &other;
-    }
     auto* h = target ? target->get_behaviour<brick_health_manager>() : nullptr;
     if (!h) return;
     const int damage = gm->power_balls_activate ? h->brick_health : 1;

@@ -129,7 +129,7 @@ void ball_controller::update() {
         return shop && shop->is_panel_true;
     };
     if (in.pointer_down && !gm->Check_ui() && eng().time_scale() == 1.f && !shop_open() &&
-        current_ball_state == ball_state::aim && !gm->game_play && gm->tap_to_start_game) {
+        current_ball_state == ball_state::aim && !gm->game_play && gm->tap_to_start_game && !gm->level_completed()) {
         gm->game_pause = false;
         ball_release_flag = true;
         gm->gamestart = true;

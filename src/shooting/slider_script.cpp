@@ -1,5 +1,6 @@
 #include "shooting/slider_script.h"
 
+#include "gameplay/game_manager.h"
 #include "shooting/Line_manager.h"
 #include "shooting/ball_controller.h"
 
@@ -30,7 +31,11 @@ void slider_script::on_drag() {
 }
 
 void slider_script::on_end_drag() {
-    if (ball) {
+    // The same holds as a touch shot: the board must be ready (the slider shows from the first
+    // frame, the board 0.3 s later) and not yet complete.
+    const game_manager* gm = game_manager::instance;
+    const bool may_fire = gm && gm->tap_to_start_game && !gm->level_completed();
+    if (ball && may_fire) {
         if (ball_controller* bc = ball->get_behaviour<ball_controller>()) {
             bc->launched = false;
             bc->Release_mouse_by_slider(ball);

@@ -12,6 +12,8 @@
 //   the path the previous event traced: during a drag the dots lag one event behind.
 // - The release goes through ball_controller::Release_mouse_by_slider, which has no launch-area
 //   check and a height floor of its own, so a flat slider aim still fires upward.
+// - Letting go fires nothing before the board is ready (game_manager.tap_to_start_game) or once
+//   the level is complete; the slider is on screen in both.
 #include "engine/engine.h"
 
 namespace vb {

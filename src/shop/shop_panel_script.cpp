@@ -361,7 +361,9 @@ routine shop_panel_script::wait_for_video() {
     for (;;) {
         RewardVideoAdv* video = reward_video();
         if (video && video->flag_Rewarded_ads) {
-            if (video_on) show_ready_offer();
+            // Also when the video panel waits without the coin offer (the video skin's path
+            // leaves video_on as it was): a dialog left on "please wait" would never move on.
+            if (video_on || shown(video_panel)) show_ready_offer();
             co_return;
         }
         if (video) video->RequestRewardVideoAdv();

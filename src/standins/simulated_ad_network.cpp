@@ -88,6 +88,7 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
     bool reward_raised = false;
     game_object* overlay = nullptr;
     game_object* countdown = nullptr;
+    game_object* close_button = nullptr;
     std::vector<load_record> loads;
     request_configuration configuration;
     bool initialised = false;
@@ -176,6 +177,10 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
         remaining = settings.video_seconds;
         reward_raised = false;
         build_overlay(rewarded);
+        // As on a phone, the advert owns the back key while it is up: nothing under it sees it.
+        eng->claim_back_key([self = weak_from_this()] {
+            if (auto c = self.lock()) c->back_pressed();
+        });
         raise(a->subscribers, ad_event::opening);
         ensure_clock();
     }
@@ -184,9 +189,15 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
         if (!on_screen) return;
         std::shared_ptr<advert> a = std::move(on_screen);
         if (overlay) eng->destroy(*overlay);
-        overlay = countdown = nullptr;
+        overlay = countdown = close_button = nullptr;
+        eng->release_back_key();
         raise(a->subscribers, ad_event::closed);
         if (repeat_closed) raise(a->subscribers, ad_event::closed);
+    }
+
+    // The back key is ignored until the close button shows, and then it is the close button.
+    void back_pressed() {
+        if (close_button && close_button->active_in_hierarchy()) close_clicked();
     }
 
     void backdrop_clicked() {
@@ -260,6 +271,7 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
 
         overlay = &root;
         countdown = &count;
+        close_button = &close;
         update_countdown();
     }
 };

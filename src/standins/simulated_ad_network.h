@@ -5,7 +5,9 @@
 // (loaded), otherwise failed with the message "No fill". A shown advert is a full-screen
 // overlay of our own: a canvas "ad_overlay" above every other canvas, with a dark backdrop
 // "ad_backdrop", the title "Advert", a countdown label "ad_countdown" and the close button
-// "ad_close_btn". A rewarded video raises user_earned_reward when its countdown of
+// "ad_close_btn". While it is up it owns the back key (engine::claim_back_key): the key is
+// ignored until the close button shows and then does what the close button does; the game
+// under the advert never sees it. A rewarded video raises user_earned_reward when its countdown of
 // `video_seconds` ends and closed when the player closes it; closed before the end it raises
 // closed alone. An interstitial raises opening, then closed; a tap on its backdrop raises
 // leaving_application (nothing is opened).

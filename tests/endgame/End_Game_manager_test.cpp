@@ -408,8 +408,9 @@ TEST(EndGameScore, BestScoreKeepsTheHighestLevelMinusOne) {
         EXPECT_EQ(boards[0].best[0].value, c.expected);
         f.frames(1);
         EXPECT_EQ(label_text(f.end().best), std::to_string(c.expected));
-        // The new row after the loss has raised the level by one.
-        EXPECT_EQ(label_text(f.end().score), "Score : " + std::to_string(c.level));
+        // The score of this loss, although the new row after it has raised the level by one.
+        EXPECT_EQ(f.gm().level, c.level + 1);
+        EXPECT_EQ(label_text(f.end().score), "Score : " + std::to_string(c.level - 1));
     }
 }
 

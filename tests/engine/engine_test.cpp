@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -667,3 +669,52 @@ TEST_F(engine_test, dont_destroy_on_load_lifts_a_child_to_the_top) {
 }
 
 }  // namespace
+
+namespace vb {
+namespace {
+
+// An owner of the back key takes every press while it holds it; the frame's input never shows
+// one, so no behaviour under it reacts. Released, the key reaches the game again.
+TEST(engine_back_key, an_owner_takes_the_key_until_it_lets_go) {
+    engine e;
+    int owner_calls = 0;
+    bool seen = false;
+    auto press = [&] {
+        e.push_input({input_event::back, {}});
+        e.frame(1.f / 60.f);
+        seen = e.input().back;
+    };
+    e.claim_back_key([&] {
+        ++owner_calls;
+        if (owner_calls == 2) e.release_back_key();  // the owner may let go from inside
+    });
+    press();
+    EXPECT_EQ(owner_calls, 1);
+    EXPECT_FALSE(seen);
+    press();
+    EXPECT_EQ(owner_calls, 2);
+    EXPECT_FALSE(seen);
+    EXPECT_FALSE(e.back_key_claimed());
+    press();
+    EXPECT_EQ(owner_calls, 2);
+    EXPECT_TRUE(seen);
+}
+
+// Work held for the next frame: a headless engine's input phase waits until the hold ends, so
+// what the work posted runs in that frame whatever the worker's speed.
+TEST(engine_frame_hold, a_held_answer_arrives_in_the_next_frame) {
+    engine e;
+    for (int slow : {0, 1}) {
+        bool answered = false;
+        std::thread([&e, &answered, slow, hold = e.hold_next_frame()]() mutable {
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            e.post_to_main([&answered] { answered = true; });
+            hold.reset();
+        }).detach();
+        e.frame(1.f / 60.f);
+        EXPECT_TRUE(answered) << "slow " << slow;
+    }
+}
+
+}  // namespace
+}  // namespace vb

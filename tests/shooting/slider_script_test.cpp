@@ -41,7 +41,7 @@ struct slider_field {
         wall("right_wall", "Border2", {4, -20}, {4, 20});
         s.aim->GeneratePoints();
         s.settle();
-        s.gm->tap_to_start_game = false;  // keeps the touch shot out of it: only the slider fires
+        s.bc->set_enabled(false);  // keeps the touch shot out of it: only the slider fires
     }
     void wall(const char* name, const char* layer, vec2 a, vec2 b) {
         game_object& o = s.e.create(name);
@@ -121,6 +121,43 @@ TEST(slider_aiming, in_the_play_scene_a_slider_drag_fires_one_volley_and_no_touc
     EXPECT_EQ(slider_object->ui_if()->slider->value, 0.f);
     ASSERT_TRUE(f.run_until([&] { return !f.gm().balls_in_scene.empty(); }, 30));
 }
+
+// The slider is on screen from the first frame of the play scene and stays there when a level
+// is cleared while aiming; letting go fires only on a board that is ready and not complete.
+struct slider_hold_case {
+    const char* name;
+    int wait_frames;   // frames after the scene start before the drag
+    bool clear_board;  // the reducer clears the board first
+    bool fires;
+};
+
+class slider_holds : public ::testing::TestWithParam<slider_hold_case> {};
+
+TEST_P(slider_holds, a_slider_release_fires_only_on_a_ready_board) {
+    const slider_hold_case c = GetParam();
+    testing::play_fixture f;
+    f.write_level(6, testing::map_text("STARS 10/10\n", {{7, 1}}), testing::map_text("", {{7, 1}}));
+    f.e->prefs().set_int(keys::brick_score_reducer, 1);
+    f.start("yes", 6);
+    f.frames(c.wait_frames);
+    if (c.clear_board) {
+        f.click("brick_score_reducer");
+        ASSERT_TRUE(f.gm().level_completed());
+    }
+    game_object* slider_object = f.e->find("slider");
+    ASSERT_TRUE(slider_object && slider_object->active_in_hierarchy());
+    f.e->ui().scripted_slider(*slider_object, 1.f);
+    f.frames(2);
+    EXPECT_EQ(f.shot().current_ball_state == ball_state::fire, c.fires);
+    EXPECT_EQ(!f.gm().balls_in_scene.empty(), c.fires);
+    EXPECT_EQ(f.gm().ball->sprite().visible, !c.fires);
+}
+
+INSTANTIATE_TEST_SUITE_P(slider_aiming, slider_holds,
+                         ::testing::Values(slider_hold_case{"before_the_board", 2, false, false},
+                                           slider_hold_case{"ready", 30, false, true},
+                                           slider_hold_case{"after_the_level_is_complete", 30, true, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace vb
