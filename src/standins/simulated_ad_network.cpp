@@ -196,8 +196,13 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
     }
 
     // The back key is ignored until the close button shows, and then it is the close button.
+    // A rewarded video also ignores it until the reward is earned, as the phones' SDKs do: a
+    // stray back press must not cost the player the reward (the close button stays the way to
+    // give it up on purpose).
     void back_pressed() {
-        if (close_button && close_button->active_in_hierarchy()) close_clicked();
+        if (!on_screen || !close_button || !close_button->active_in_hierarchy()) return;
+        if (on_screen->format == ad_format::rewarded && !reward_raised) return;
+        close_clicked();
     }
 
     void backdrop_clicked() {

@@ -1,6 +1,6 @@
 // While an advert is on screen it owns the back key: the key is ignored until the advert's close
-// button shows and then closes the advert, and the game under it (the shop at home, the continue
-// offer in play) never sees it.
+// button shows (and, for a rewarded video, until its reward is earned) and then closes the advert,
+// and the game under it (the shop at home, the continue offer in play) never sees it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +21,7 @@ struct advert_back_case {
     const char* name;
     bool play;           // the continue video in play, else the free-coins video in the home shop
     bool close_showing;  // the advert's close button is up when the back key comes
+    bool video_over;     // the video has played to its end (the reward is earned) by then
 };
 
 class advert_back_key : public ::testing::TestWithParam<advert_back_case> {
@@ -62,11 +63,15 @@ TEST_P(advert_back_key, only_the_advert_sees_it) {
     game_object* close = f.e->find("ad_close_btn");
     ASSERT_NE(close, nullptr);
     if (!c.close_showing) close->set_active(false);  // an SDK that holds its close button back
+    if (c.video_over) {
+        ASSERT_TRUE(f.run_until([] { return video()->watch_full_video; }, 120));
+    }
+    const bool closes = c.close_showing && c.video_over;
 
-    // Held back, two presses (a pause and a resume, were they to pass) change nothing; shown,
-    // one press closes the advert, and the next would reach the game.
+    // Ignored, two presses (a pause and a resume, were they to pass) change nothing; taken, one
+    // press closes the advert, and the next would reach the game.
     f.back();
-    if (!c.close_showing) f.back();
+    if (!closes) f.back();
     f.frames(1);
     // Nothing under the advert moved.
     if (c.play) {
@@ -75,9 +80,9 @@ TEST_P(advert_back_key, only_the_advert_sees_it) {
     } else {
         EXPECT_TRUE(shop->is_panel_true);
     }
-    EXPECT_EQ(f.e->find("ad_overlay") != nullptr, !c.close_showing) << "the back key is the close button";
+    EXPECT_EQ(f.e->find("ad_overlay") != nullptr, !closes) << "the back key is the close button";
 
-    if (!c.close_showing) {
+    if (!closes) {
         // The video plays to its end, its close button shows, and the back key closes it.
         ASSERT_TRUE(f.run_until([] { return video()->watch_full_video; }, 120));
         close->set_active(true);
@@ -86,26 +91,23 @@ TEST_P(advert_back_key, only_the_advert_sees_it) {
         EXPECT_EQ(f.e->find("ad_overlay"), nullptr);
     }
     f.frames(60);
+    // No back press costs the reward: the watched video continues the game or pays the coins.
     if (c.play) {
-        // A watched video continues the game; one closed early leaves the offer to run out.
-        if (c.close_showing) {
-            ASSERT_TRUE(
-                f.run_until([&] { return shown(End_Game_manager::instance->game_over_panel_arcade); }, 60 * 12));
-        } else {
-            EXPECT_EQ(f.shot().current_ball_state, ball_state::aim);
-            EXPECT_FALSE(shown(End_Game_manager::instance->revive_panel));
-        }
+        EXPECT_EQ(f.shot().current_ball_state, ball_state::aim);
+        EXPECT_FALSE(shown(End_Game_manager::instance->revive_panel));
     } else {
-        EXPECT_EQ(f.e->prefs().get_int(keys::coin), c.close_showing ? 0 : 30);
+        EXPECT_EQ(f.e->prefs().get_int(keys::coin), 30);
         EXPECT_TRUE(shop->is_panel_true);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ads, advert_back_key,
-                         ::testing::Values(advert_back_case{"home_close_hidden", false, false},
-                                           advert_back_case{"home_close_showing", false, true},
-                                           advert_back_case{"play_close_hidden", true, false},
-                                           advert_back_case{"play_close_showing", true, true}),
+                         ::testing::Values(advert_back_case{"home_close_hidden", false, false, false},
+                                           advert_back_case{"home_video_running", false, true, false},
+                                           advert_back_case{"home_video_over", false, true, true},
+                                           advert_back_case{"play_close_hidden", true, false, false},
+                                           advert_back_case{"play_video_running", true, true, false},
+                                           advert_back_case{"play_video_over", true, true, true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
