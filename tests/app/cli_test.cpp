@@ -177,6 +177,9 @@ TEST_F(cli_test, the_store_page_comes_from_the_package_identifier_setting) {
         {"# ours\npackage_identifier = org.example.bricks\n", 0, "market://details?id=org.example.bricks"},
         {"package_identifier = x&y=1\n", 2, "line 1: package_identifier must be a plain package name"},
         {"packageid = a.b\n", 2, "line 1: unknown setting 'packageid'"},
+        // The error quotes the file: a terminal escape in it is spelled out, never printed.
+        {"\x1b]0;owned\x07package_identifier = a.b\n", 2,
+         "line 1: unknown setting '\\x1b]0;owned\\x07package_identifier'"},
     };
     const std::string script = write("rate.script", "30 back\n40 click emoji_4\n");
     for (const row& r : rows) {
@@ -187,5 +190,6 @@ TEST_F(cli_test, the_store_page_comes_from_the_package_identifier_setting) {
         const run_result res = run_game(headless(60, {"--scene", "home", "--script", script, "--dump-state", dump}));
         EXPECT_EQ(res.exit_code, r.exit_code) << res.output;
         EXPECT_NE((res.output + read_file(dump)).find(r.expected), std::string::npos) << res.output;
+        EXPECT_EQ(res.output.find('\x1b'), std::string::npos) << res.output;
     }
 }
