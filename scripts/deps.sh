@@ -6,10 +6,12 @@ vb_packages=(cmake g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev 
              libsqlite3-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
              fonts-dejavu-core xvfb xauth
              desktop-file-utils appstream dpkg-dev file time)
+# The fuzz targets' compiler and libFuzzer (scripts/fuzz, .ci/run).
+vb_fuzz_packages=(clang libclang-rt-14-dev)
 
-vb_install_deps() {
+vb_install_deps() {  # vb_install_deps [more packages...]
   local missing=()
-  for p in "${vb_packages[@]}"; do
+  for p in "${vb_packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -270,9 +270,13 @@ namespace {
 // Scripted input: a malformed script is bad input, found before anything runs.
 int read_script(const app_options& opts, std::vector<script_command>& commands) {
     if (opts.script.empty()) return exit_ok;
-    std::ifstream in(opts.script, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "volleybricks: cannot read script '%s'\n", opts.script.c_str());
+    // A folder opens as a stream that reads nothing, which would pass for an empty script.
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(opts.script, ec)) in.open(opts.script, std::ios::binary);
+    if (!in.is_open()) {
+        std::fprintf(stderr, "volleybricks: cannot read script '%s': a script must be a readable regular file\n",
+                     opts.script.c_str());
         return exit_usage;
     }
     std::ostringstream ss;
@@ -286,13 +290,54 @@ int read_script(const app_options& opts, std::vector<script_command>& commands) 
     return exit_ok;
 }
 
+// --level names a board the start mode plays: with the shipped levels, 1 to 50 in level mode and
+// 51 to 59 in hundred-balls mode; with --levels-dir, any number whose two files are there. A
+// level that is not there would only open the play scene and go home again.
+int check_start_level(const app_options& opts, const std::string& levels_dir) {
+    if (!opts.level || opts.mode == "arcade") return exit_ok;
+    const int n = *opts.level;
+    if (opts.levels_dir.empty()) {
+        const bool hundred = opts.mode == "100";
+        const int first = opts.mode.empty() || !hundred ? 1 : first_hundred_level;
+        const int last = opts.mode.empty() || hundred ? last_hundred_level : first_hundred_level - 1;
+        if (n < first || n > last) {
+            std::fprintf(stderr, "volleybricks: option '--level': %s plays levels %d to %d, got %d\n",
+                         opts.mode.empty() ? "the game"
+                         : hundred         ? "mode 100"
+                                           : "mode level",
+                         first, last, n);
+            return exit_usage;
+        }
+    }
+    namespace fs = std::filesystem;
+    const std::string map = std::to_string(n), health = map + "-" + map;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(levels_dir) / map, ec) ||
+        !fs::is_regular_file(fs::path(levels_dir) / health, ec)) {
+        std::fprintf(stderr, "volleybricks: option '--level': no level %d in '%s' (files '%s' and '%s')\n", n,
+                     levels_dir.c_str(), map.c_str(), health.c_str());
+        return exit_usage;
+    }
+    return exit_ok;
+}
+
 // Settings files in the data dir, each "key = value" lines, read when present: ads.conf,
 // services.conf and app.conf, each under its command-line options. A malformed one stops the
 // start with its line named.
 int read_settings(const app_options& opts, const std::string& data_dir, std::string& package_identifier) {
     std::string why;
     auto read_settings_file = [&](const char* name, const std::function<bool(std::string_view, std::string&)>& read) {
-        std::ifstream conf(data_dir + "/" + name, std::ios::binary);
+        const std::string path = data_dir + "/" + name;
+        std::error_code ec;
+        const auto kind = std::filesystem::status(path, ec).type();
+        if (kind == std::filesystem::file_type::not_found) return true;
+        // A folder, a FIFO or a device in a settings file's place holds no settings: said once,
+        // and the start goes on with the defaults.
+        if (kind != std::filesystem::file_type::regular) {
+            std::fprintf(stderr, "volleybricks: '%s' is not a regular file; its settings are not read\n", path.c_str());
+            return true;
+        }
+        std::ifstream conf(path, std::ios::binary);
         if (!conf) return true;
         std::ostringstream text;
         text << conf.rdbuf();
@@ -470,6 +515,9 @@ int run_app(const app_options& opts) {
     }
     std::vector<script_command> commands;
     if (int rc = read_script(opts, commands); rc != exit_ok) return rc;
+    if (int rc = check_start_level(opts, opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir);
+        rc != exit_ok)
+        return rc;
 
     // Before the store opens: what it logs (a file moved aside, rows skipped, values reset) must
     // reach stderr in a window and the state dump's log headless.

@@ -51,10 +51,11 @@ void Game_creator::on_destroy() {
 bool Game_creator::LoadDataFromLocal(int currentLevel) {
     const std::string map_file = map_path(currentLevel);
     const std::string health_file = health_path(currentLevel);
+    std::string why;
 
-    std::optional<std::string> map_text = eng().res().load_text(map_file);
+    std::optional<std::string> map_text = eng().res().load_text(map_file, &why);
     if (!map_text) {
-        fail(map_file + " is missing");
+        fail(map_file + " " + why);
         return false;
     }
     ProcessGameDataFromString(*map_text);
@@ -63,9 +64,9 @@ bool Game_creator::LoadDataFromLocal(int currentLevel) {
         return false;
     }
 
-    std::optional<std::string> health_text = eng().res().load_text(health_file);
+    std::optional<std::string> health_text = eng().res().load_text(health_file, &why);
     if (!health_text) {
-        fail(health_file + " is missing");
+        fail(health_file + " " + why);
         return false;
     }
     ProcessGameDataFromString1(*health_text);

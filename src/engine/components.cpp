@@ -81,7 +81,10 @@ void audio_source::play_one_shot(const audio_clip& c, float volume_scale) {
 }
 
 int silent_audio::play(const audio_clip& clip, float volume, bool loop) {
-    plays.push_back({clip.name, volume, loop});
+    play_record& r = plays.push_slot();
+    r.clip.assign(clip.name);  // into the reused slot's buffer
+    r.volume = volume;
+    r.loop = loop;
     return -1;
 }
 

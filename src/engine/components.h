@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bounded_ring.h"
 #include "engine/math.h"
 
 namespace vb {
@@ -95,7 +96,7 @@ private:
     bool playing_ = false;
 };
 
-// What plays sound. The silent backend counts what it was asked to play.
+// What plays sound.
 // Where a backend with several channel groups plays a clip, and how often it may start it.
 enum class audio_lane { effects, ui, music };
 struct audio_play_rule {
@@ -116,6 +117,8 @@ public:
     virtual bool is_playing(int channel) const = 0;
 };
 
+// What plays sound when nothing can be heard (headless, or a window without an audio device):
+// it keeps the most recent `kept_plays` requests for tests and the dump.
 class silent_audio final : public audio_backend {
 public:
     int play(const audio_clip& clip, float volume, bool loop) override;
@@ -127,7 +130,8 @@ public:
         float volume;
         bool loop;
     };
-    std::vector<play_record> plays;
+    static constexpr size_t kept_plays = 4096;
+    bounded_ring<play_record> plays{kept_plays};
 };
 
 }  // namespace vb

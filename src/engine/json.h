@@ -1,6 +1,7 @@
 #pragma once
 // A small streaming JSON writer for the state dump. Keys and strings are escaped; floats are
-// written with enough digits to read back the same value.
+// written with enough digits to read back the same value. The output is always valid UTF-8:
+// each byte of a string that is not part of a well-formed UTF-8 sequence is written as U+FFFD.
 #include <cstdint>
 #include <string>
 #include <string_view>

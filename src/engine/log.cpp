@@ -5,7 +5,15 @@
 namespace vb {
 
 void platform_log::line(std::string_view text) {
-    lines_.emplace_back(text);
+    // Assigned into a reused slot: once the ring is full, a line no longer than the one it
+    // replaces costs no allocation.
+    std::string& slot = lines_.push_slot();
+    if (text.size() <= max_kept_bytes) {
+        slot.assign(text);
+    } else {
+        slot.assign(text.substr(0, max_kept_bytes - 3));
+        slot += "...";
+    }
     if (echo_) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);

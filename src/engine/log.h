@@ -1,23 +1,30 @@
 #pragma once
-// The platform log: one plain line per call. Every line is kept in memory (the state dump and the
-// tests read them back) and, when echo is on, also written to stderr as it arrives.
+// The platform log: one plain line per call. The most recent `kept_lines` lines are kept in
+// memory, each cut to `max_kept_bytes` (the state dump and the tests read them back), so a long
+// game's log stays a few hundred kilobytes; when echo is on, every line is also written whole to
+// stderr as it arrives.
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "engine/bounded_ring.h"
 
 namespace vb {
 
 class platform_log {
 public:
+    static constexpr size_t kept_lines = 2048;
+    static constexpr size_t max_kept_bytes = 1024;  // a longer line is kept cut, ending in "..."
+
     void line(std::string_view text);
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The kept lines, oldest first.
+    const bounded_ring<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
     void set_echo(bool on) { echo_ = on; }
     // True when some kept line contains `needle` (test helper; linear).
     bool contains(std::string_view needle) const;
 
 private:
-    std::vector<std::string> lines_;
+    bounded_ring<std::string> lines_{kept_lines};
     bool echo_ = false;
 };
 

@@ -20,7 +20,12 @@ class resources {
 public:
     std::string levels_dir;
 
-    std::optional<std::string> load_text(std::string_view path) const;
+    // Text files are read only when they are regular files of at most `max_text_bytes` (far
+    // above any real level), so a FIFO, a device or a link to one never hangs or exhausts the
+    // game. On failure `why` (when given) says what was wrong, as a phrase after the file name:
+    // "is missing", "is not a regular file", "is larger than 1048576 bytes", "cannot be read".
+    static constexpr size_t max_text_bytes = 1 << 20;
+    std::optional<std::string> load_text(std::string_view path, std::string* why = nullptr) const;
 
     void add_template(object_template t);
     const object_template* find_template(std::string_view name) const;

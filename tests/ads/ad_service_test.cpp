@@ -290,7 +290,8 @@ std::vector<std::string> a_session(uint64_t seed) {
         }
         f.frames(8);
     }
-    return log().lines();
+    const auto& kept = log().lines();
+    return {kept.begin(), kept.end()};
 }
 
 TEST(ad_service, the_same_seed_gives_the_same_event_sequence) {

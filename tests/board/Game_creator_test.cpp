@@ -2,9 +2,12 @@
 // controller, the board holder, the grid holder and the loader, and test-made templates.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -180,10 +183,20 @@ TEST(Game_creator, a_level_that_cannot_be_read_offers_no_shooting_and_goes_home)
     std::string bad_piece = good;
     const size_t line3 = bad_piece.find('\n', bad_piece.find('\n') + 1) + 1;
     bad_piece.replace(line3 + 2, 1, "x1");  // the second piece of line 3
+    namespace fs = std::filesystem;
+    // Map files that are not plain text files of a sane size: each must be refused, never waited
+    // on or read to the end.
+    const auto fifo = [](const fs::path& map) { ASSERT_EQ(mkfifo(map.c_str(), 0600), 0); };
+    const auto endless = [](const fs::path& map) { fs::create_symlink("/dev/zero", map); };
+    const auto folder = [](const fs::path& map) { fs::create_directory(map); };
+    const auto huge = [](const fs::path& map) {
+        std::ofstream(map) << values_text({{0, 1}}) << std::string(resources::max_text_bytes, ' ');
+    };
     struct failure_case {
         const char* name;
         std::optional<std::string> map, health;
-        std::string line;  // the one log line naming the file
+        std::string line;                                             // the one log line naming the file
+        std::function<void(const fs::path& map)> make_map = nullptr;  // instead of writing `map`
     };
     const failure_case cases[] = {
         {"map missing", std::nullopt, good, "level 7: Levels/7 is missing"},
@@ -192,11 +205,16 @@ TEST(Game_creator, a_level_that_cannot_be_read_offers_no_shooting_and_goes_home)
         {"short health", good, values_text({}, 150, 1), "level 7: Levels/7-7 has 150 values, 180 needed"},
         {"bad map piece", bad_piece, good, "level 7: Levels/7 line 3: 'x1' is not an integer"},
         {"bad health piece", good, "1 2\n3 4\t5\n", "level 7: Levels/7-7 line 2: '4\\t5' is not an integer"},
+        {"map is a fifo", std::nullopt, good, "level 7: Levels/7 is not a regular file", fifo},
+        {"map links to /dev/zero", std::nullopt, good, "level 7: Levels/7 is not a regular file", endless},
+        {"map is a folder", std::nullopt, good, "level 7: Levels/7 is not a regular file", folder},
+        {"map over the size cap", std::nullopt, good, "level 7: Levels/7 is larger than 1048576 bytes", huge},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
         loader_fixture f;
         f.write_level(c.map, c.health);
+        if (c.make_map) c.make_map(f.levels / std::to_string(level_n));
         f.start();
         // Every frame until the home scene is back: no board, and no shot may start.
         int n = 0;

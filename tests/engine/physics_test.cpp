@@ -1,6 +1,7 @@
 #include "engine/physics.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -562,3 +563,29 @@ TEST(PhysicsGuard, NonFinitePositionsAndVelocitiesLeaveABodyWhereItWas) {
 }
 
 }  // namespace
+
+// The cast world is never simulated; colliders switched on and off there for a long game (pooled
+// bricks are, every turn) must not leave anything behind in Box2D.
+TEST_F(PhysicsLineCast, CastCollidersSwitchedOnAndOffForLongKeepNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "ASan's allocator keeps its own books";
+#endif
+    game_object& crate = *e.find("crate");
+    auto cycle = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            crate.set_active(false);
+            crate.set_active(true);
+            e.frame(1.f / 60);
+        }
+    };
+    // Heap in use, counting the big blocks malloc maps on their own.
+    auto in_use = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    cycle(1000);
+    const size_t warm = in_use();
+    cycle(100000);
+    EXPECT_LT(in_use(), warm + 64 * 1024);
+    EXPECT_EQ(e.physics().line_cast_all({0, 0}, {10, 0}).size(), 3u);
+}
