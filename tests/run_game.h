@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,18 @@ inline std::string shell_quoted(const std::string& s) {
     return q + "'";
 }
 
-// A shell command line for `program` and its arguments, each quoted.
+// A shell command line for `program` and its arguments, each quoted. In a cross build
+// VB_EMULATOR names the emulator's command words, so the foreign game binary runs here as the
+// test program itself does.
 inline std::string command_line(const std::string& program, const std::vector<std::string>& args) {
-    std::string cmd = shell_quoted(program);
+    std::string cmd;
+#ifdef VB_EMULATOR
+    for (const char* word : {VB_EMULATOR}) {
+        cmd += shell_quoted(word);
+        cmd += ' ';
+    }
+#endif
+    cmd += shell_quoted(program);
     for (const auto& a : args) {
         // Appended in two steps: g++ 12 warns (-Wrestrict, wrongly) on " " + std::string here.
         cmd += ' ';
