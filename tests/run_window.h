@@ -16,6 +16,16 @@ inline bool xvfb_available() {
     return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
 }
 
+// Why windowed runs cannot be made here, or "" when they can. Under an emulator (the cross build)
+// a window's timing is the emulator's, so those runs are left to the native build.
+inline std::string why_no_window_runs() {
+#ifdef VB_EMULATOR
+    return "windowed runs are left to the native build (this one runs under an emulator)";
+#else
+    return xvfb_available() ? "" : "Xvfb is not installed";
+#endif
+}
+
 // The game in a window on a display of its own. xvfb-run -a looks for a free display from the
 // one given; starting each process somewhere else keeps parallel tests from racing for one.
 // `screen` (WxHxDEPTH) sizes the virtual display for windows bigger than xvfb-run's own.

@@ -43,6 +43,11 @@ struct memory_case {
 
 TEST(PeakMemory, DrawnRunsStayWithinTheirBound) {
     if (!gnu_time_available()) GTEST_SKIP() << "no /usr/bin/time";
+    // Under the sanitizers or an emulator the resident set is theirs, not the game's.
+    if (!rss_is_meaningful) GTEST_SKIP() << "peak memory means nothing in a sanitizer build";
+#ifdef VB_EMULATOR
+    GTEST_SKIP() << "peak memory means nothing under an emulator";
+#endif
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vb_rss_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string shot = (dir / "shot.png").string(), script = (dir / "volley.script").string();
@@ -67,7 +72,7 @@ TEST(PeakMemory, DrawnRunsStayWithinTheirBound) {
     };
     for (const memory_case& c : cases) {
         SCOPED_TRACE(c.named);
-        if (c.window && !xvfb_available()) continue;
+        if (c.window && !why_no_window_runs().empty()) continue;
         const std::string data = (dir / "data").string();
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data);

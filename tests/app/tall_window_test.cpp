@@ -51,7 +51,7 @@ class TallWindow : public ::testing::TestWithParam<window_case> {
 protected:
     std::string root;
     void SetUp() override {
-        if (!vb::testing::xvfb_available()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!vb::testing::why_no_window_runs().empty()) GTEST_SKIP() << vb::testing::why_no_window_runs();
         char pattern[] = "/tmp/vb_tall_XXXXXX";
         const char* made = mkdtemp(pattern);
         ASSERT_NE(made, nullptr);

@@ -70,7 +70,8 @@ class touch_test : public ::testing::TestWithParam<bool> {
 protected:
     std::string root;
     void SetUp() override {
-        if (GetParam() && !vb::testing::xvfb_available()) GTEST_SKIP() << "Xvfb is not installed";
+        if (GetParam() && !vb::testing::why_no_window_runs().empty())
+            GTEST_SKIP() << vb::testing::why_no_window_runs();
         char pattern[] = "/tmp/vb_touch_XXXXXX";
         const char* made = mkdtemp(pattern);
         ASSERT_NE(made, nullptr);
