@@ -3,8 +3,13 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,5 +65,30 @@ inline run_result run_command(std::string cmd) {
 }
 
 inline run_result run_game(const std::vector<std::string>& args) { return run_command(command_line(VB_BINARY, args)); }
+
+// A file's bytes as they are ("" when it cannot be read), and a file written whole.
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A test with a fresh folder of its own under /tmp (`root`), removed after it.
+class scratch_folder_test : public ::testing::Test {
+protected:
+    std::string root;
+    void SetUp() override {
+        char pattern[] = "/tmp/vb_test_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        root = made;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+};
 
 }  // namespace vb::testing

@@ -15,28 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using vb::testing::read_file;
 using vb::testing::run_game;
 using vb::testing::run_result;
+using vb::testing::write_file;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class cli_test : public ::testing::Test {
+class cli_test : public vb::testing::scratch_folder_test {
 protected:
-    std::string root;
-
     void SetUp() override {
-        char pattern[] = "/tmp/vb_cli_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
+        scratch_folder_test::SetUp();
         fs::create_directory(data_dir());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::string data_dir() const { return root + "/data"; }
     std::string path(const std::string& name) const { return root + "/" + name; }

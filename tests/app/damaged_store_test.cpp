@@ -16,17 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using vb::testing::read_file;
 using vb::testing::run_game;
 using vb::testing::run_result;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using vb::testing::write_file;
 
 void run_sql(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;
@@ -44,20 +37,8 @@ void set_byte(const std::string& file, size_t offset, char value) {
     write_file(file, bytes);
 }
 
-class damaged_store_test : public ::testing::Test {
+class damaged_store_test : public vb::testing::scratch_folder_test {
 protected:
-    std::string root;
-
-    void SetUp() override {
-        char pattern[] = "/tmp/vb_store_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     std::string data_dir() const { return root + "/data"; }
     std::string db() const { return data_dir() + "/prefs.sqlite3"; }
     std::string dump() const { return root + "/dump.json"; }

@@ -23,19 +23,11 @@ using vb::testing::run_result;
 
 size_t line_count(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
 
-class desktop_launch_test : public ::testing::Test {
+class desktop_launch_test : public vb::testing::scratch_folder_test {
 protected:
-    std::string root;
     void SetUp() override {
-        char pattern[] = "/tmp/vb_launch_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
+        scratch_folder_test::SetUp();
         fs::create_directory(root + "/data");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::vector<std::string> data_args() const {
         return {"--data-dir", root + "/data", "--connectivity-url", "http://127.0.0.1:9/"};

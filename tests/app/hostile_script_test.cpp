@@ -17,20 +17,8 @@ namespace {
 using vb::testing::run_game;
 using vb::testing::run_result;
 
-class hostile_script_test : public ::testing::Test {
+class hostile_script_test : public vb::testing::scratch_folder_test {
 protected:
-    std::string root;
-
-    void SetUp() override {
-        char pattern[] = "/tmp/vb_hostile_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     run_result play(const std::string& script_text, int frames = 120) {
         const std::string script = root + "/s";
         std::ofstream(script, std::ios::binary) << script_text;
