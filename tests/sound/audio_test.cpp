@@ -368,7 +368,13 @@ TEST(SoundSettings, ClipsTakeTheSamplesOnlyWhereADeviceIsOpen) {
 
 // The real play scene, headless: nothing plays the sounds there, so they are never made.
 TEST(SoundSettings, HeadlessPlayNeverSynthesises) {
+#ifdef VB_EMULATOR
+    // Under the emulator the test program cannot execute itself again; ctest runs each test in a
+    // process of its own, so a forked child is as fresh.
+    GTEST_FLAG_SET(death_test_style, "fast");
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no bank from other tests
+#endif
     EXPECT_EXIT(
         {
             {
