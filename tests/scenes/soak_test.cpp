@@ -54,6 +54,8 @@ struct session {
 TEST(Soak, ThousandsOfArcadeTurnsKeepMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "ASan's quarantine and shadow memory make the resident set meaningless";
+#elif defined(VB_EMULATOR)
+    GTEST_SKIP() << "under the emulator the resident set is the emulator's, and the emulated turns take minutes";
 #endif
     session s;
     s.new_game();
