@@ -75,8 +75,10 @@ inline void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A test with a fresh folder of its own under /tmp (`root`), removed after it.
-class scratch_folder_test : public ::testing::Test {
+// A test with a fresh folder of its own under /tmp (`root`), removed after it. `Base` is the
+// gtest fixture it stands on (a parameterised one for TestWithParam suites).
+template <class Base = ::testing::Test>
+class scratch_folder_fixture : public Base {
 protected:
     std::string root;
     void SetUp() override {
@@ -90,5 +92,6 @@ protected:
         if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
 };
+using scratch_folder_test = scratch_folder_fixture<>;
 
 }  // namespace vb::testing

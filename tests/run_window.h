@@ -42,15 +42,7 @@ inline run_result run_game_in_window(const std::vector<std::string>& args, const
     // The X11 and D-Bus libraries that SDL loads (and unloads at SDL_Quit) leave allocations
     // that a leak check cannot even name the library of; the headless runs keep the leak check
     // for the game's own code, so it is off for the window only.
-    cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + cmd + " 2>&1";
-    run_result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-    const int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return run_command("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + cmd);
 }
 
 }  // namespace vb::testing

@@ -23,7 +23,7 @@ using vb::testing::write_file;
 class cli_test : public vb::testing::scratch_folder_test {
 protected:
     void SetUp() override {
-        scratch_folder_test::SetUp();
+        scratch_folder_fixture::SetUp();
         fs::create_directory(data_dir());
     }
     std::string data_dir() const { return root + "/data"; }

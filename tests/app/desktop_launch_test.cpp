@@ -26,7 +26,7 @@ size_t line_count(const std::string& s) { return static_cast<size_t>(std::count(
 class desktop_launch_test : public vb::testing::scratch_folder_test {
 protected:
     void SetUp() override {
-        scratch_folder_test::SetUp();
+        scratch_folder_fixture::SetUp();
         fs::create_directory(root + "/data");
     }
     std::vector<std::string> data_args() const {

@@ -47,19 +47,11 @@ bool is_bar(vb::rgba c) {
     return c.r == bar.r && c.g == bar.g && c.b == bar.b;
 }
 
-class TallWindow : public ::testing::TestWithParam<window_case> {
+class TallWindow : public vb::testing::scratch_folder_fixture<::testing::TestWithParam<window_case>> {
 protected:
-    std::string root;
     void SetUp() override {
         if (!vb::testing::why_no_window_runs().empty()) GTEST_SKIP() << vb::testing::why_no_window_runs();
-        char pattern[] = "/tmp/vb_tall_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
+        scratch_folder_fixture::SetUp();
     }
 };
 

@@ -66,20 +66,11 @@ const touch_case touch_cases[] = {
      0},
 };
 
-class touch_test : public ::testing::TestWithParam<bool> {
+class touch_test : public vb::testing::scratch_folder_fixture<::testing::TestWithParam<bool>> {
 protected:
-    std::string root;
     void SetUp() override {
-        if (GetParam() && !vb::testing::why_no_window_runs().empty())
-            GTEST_SKIP() << vb::testing::why_no_window_runs();
-        char pattern[] = "/tmp/vb_touch_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
+        if (GetParam() && !vb::testing::why_no_window_runs().empty()) GTEST_SKIP() << vb::testing::why_no_window_runs();
+        scratch_folder_fixture::SetUp();
     }
 };
 
