@@ -1,11 +1,12 @@
 # Shared by scripts/run, scripts/test and scripts/package: installs the Debian packages the build,
 # the tests and the package need (dpkg-dev and file for CPack's dependency list, desktop-file-utils
-# and appstream for validating the menu entry and the metainfo).
+# and appstream for validating the menu entry and the metainfo, python3 for the level maker and its
+# check of the shipped levels).
 # As root it runs apt-get; otherwise it prints the one line to run and stops.
 vb_packages=(cmake g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libbox2d-dev
              libsqlite3-dev libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
              fonts-dejavu-core xvfb xauth
-             desktop-file-utils appstream dpkg-dev file time)
+             desktop-file-utils appstream dpkg-dev file time python3)
 # The fuzz targets' compiler and libFuzzer (scripts/fuzz, .ci/run).
 vb_fuzz_packages=(clang libclang-rt-14-dev)
 

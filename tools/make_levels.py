@@ -1,88 +1,82 @@
 #!/usr/bin/env python3
-"""Level maker: writes the 59 level files of the game into data/levels/ (map file "N" and health
-file "N-N" for levels 1-50 of level mode and 51-59 of the hundred-balls mode).
+"""Level maker: writes the 59 level files of the game (map file "N" and health file "N-N" for
+levels 1-50 of level mode and 51-59 of the hundred-balls mode).
 
-Rerun from the repository root:
-    python3 tools/make_levels.py
-        rewrites the 118 files from the tables below and the thresholds in tools/level_stars.txt;
-    python3 tools/make_levels.py --calibrate BUILD_DIR/level_bot [-j 8]
-        writes the files, plays every level headless with the bot (tools/level_bot.cpp, built
-        with -DVB_BENCH=ON), stores the bot's results and the STARS thresholds taken from them
-        in tools/level_stars.txt, and writes the files again with those thresholds;
-    python3 tools/make_levels.py --report
-        prints the per-level table kept in tools/level_stars.txt.
-Only the Python 3 standard library is used. Levels 1-3 are the hand-drawn first levels, kept as
-drawn; every other board comes from a pattern function and the per-level parameters in LEVELS
-and HUNDRED.
+    python3 tools/make_levels.py                  writes the 118 files into data/levels/
+    python3 tools/make_levels.py --out DIR        writes them into DIR instead
+    python3 tools/make_levels.py --unscaled       ignores tools/level_calibration.txt: every level
+                                                  at scale 1 with the provisional marks
+    python3 tools/make_levels.py --check          writes into a temporary folder and compares with
+                                                  data/levels byte for byte (exit 1 and the list of
+                                                  differing files when they differ)
+    python3 tools/make_levels.py --report         a table of the boards: figure, class, symmetry,
+                                                  bricks, total health, pick-ups, scale, marks
+    python3 tools/make_levels.py --show N...      prints boards as text
+
+Only the Python 3 standard library is used, and every random draw comes from a generator seeded
+from the level number, so the output is the same on every run and machine.
+
+Difficulty. The maker sets each board's figure and health field and a raw total health along a
+ramp (total health is what decides a board most); the calibration (tools/calibrate.py) then finds
+one health multiplier per level and the star marks from many played games, and writes them to
+tools/level_calibration.txt:
+    LEVEL SCALE STAR2 STAR3 key=value...        ("#" starts a comment; blank lines are skipped)
+For every level listed there, each brick of health h becomes max(1, int(h * SCALE + 0.5)) and
+the map's STARS line holds STAR2/STAR3. A level that is not listed (or every level, with
+--unscaled or without the file) keeps scale 1 and gets the provisional marks of
+provisional_stars() below.
+
+Room. The board's top map row stands 20 rows above the bottom line and the board moves down one
+row per volley, so a brick in map row r is lost after 20 - r volleys. Every board of level mode
+stands on the last map row (row 11): 9 volleys of room whatever its height, so that a figure of
+a few rows gives few volleys, and the empty map rows above it are air for the balls. USEDGRID
+(read by the game and not used) is the number of map rows in use, counted from the top.
 
 Cell codes: 1 brick, 2 chance, 3 extra ball, 4 coin star, 5 brick-score reducer, 6-9 triangle
 bricks (right angle at bottom-left, bottom-right, top-left, top-right), 10 column destroyer,
 11 row destroyer, 12 row-and-column destroyer, 13 double ball, 14 power ball.
 """
 import argparse
-import concurrent.futures
+import filecmp
 import math
 import os
 import random
-import subprocess
 import sys
+import tempfile
 
 ROWS, COLS, MID = 12, 15, 7
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "data", "levels")
-STARS_FILE = os.path.join(ROOT, "tools", "level_stars.txt")
+CALIBRATION_FILE = os.path.join(ROOT, "tools", "level_calibration.txt")
 BRICK_CODES = (1, 6, 7, 8, 9)
+PICKUP_CODES = (2, 3, 4, 5, 10, 11, 12, 13, 14)
+BOTTOM_ROW = ROWS - 1
+SEED = 20240611  # every level's generator starts from SEED + its number
 
 # --------------------------------------------------------------------------------------------
-# Pattern functions: pattern(R) is the set of (row, column) cells of a figure R rows high.
+# Figures: figure(R) is the set of (row, column) cells of a figure R rows high, row 0 its top.
+# Each is used by one level only.
 
 
 def cells(R, test):
     return {(r, c) for r in range(R) for c in range(COLS) if test(r, c)}
 
 
-def p_full(R):
-    return cells(R, lambda r, c: True)
-
-
-def p_pyramid(R):
+def f_pyramid(R):
     # apex at the top centre, widening downward
     return cells(R, lambda r, c: abs(c - MID) <= round(r * MID / max(1, R - 1)))
 
 
-def p_roof(R):
-    # a pyramid standing on a solid floor two rows high, open under the eaves
-    return cells(R, lambda r, c: abs(c - MID) <= round(r * MID / max(1, R - 3)) or r >= R - 2)
+def f_wedge(R):
+    # a ramp rising from the left wall to the right one
+    return cells(R, lambda r, c: c >= (R - 1 - r) * (COLS - 1) / max(1, R - 1) - 1.5)
 
 
-def p_funnel(R):
-    # two sloping walls that meet at the bottom with a one-cell mouth in the middle
-    def t(r, c):
-        edge = MID - r * (MID - 1) / max(1, R - 1)
-        return abs(abs(c - MID) - edge) <= 1.0 and abs(c - MID) >= 1
-    return cells(R, t)
-
-
-def p_diamond(R, cx=MID, half_w=MID):
-    cr = (R - 1) / 2
-    return cells(R, lambda r, c: abs(c - cx) / (half_w + 0.5) + abs(r - cr) / (cr + 0.5) <= 1.0)
-
-
-def p_twin_diamonds(R):
-    return p_diamond(R, 3, 3) | p_diamond(R, 11, 3)
-
-
-def p_triple_diamonds(R):
-    top = p_diamond(R // 2 + 1, MID, 3)
-    low = {(r + R // 2, c) for r, c in p_diamond(R - R // 2, 3, 3) | p_diamond(R - R // 2, 11, 3)}
-    return top | low
-
-
-def p_checker(R):
+def f_checker(R):
     return cells(R, lambda r, c: (r + c) % 2 == 0)
 
 
-def p_walls(R):
+def f_walls(R):
     # full walls every other row, each with two mirrored gaps that wander inward
     def t(r, c):
         if r % 2:
@@ -92,41 +86,218 @@ def p_walls(R):
     return cells(R, t)
 
 
-def p_serpentine(R):
-    # walls with one gap, on the left and on the right in turn, loose bricks between them
+def f_diamond(R):
+    cr = (R - 1) / 2
+    return cells(R, lambda r, c: abs(c - MID) / (MID + 0.5) + abs(r - cr) / (cr + 0.5) <= 1.0)
+
+
+def f_stripes(R):
+    # diagonal bands leaning right, with diagonal corridors between them
+    return cells(R, lambda r, c: (c + r) % 4 != 3)
+
+
+def f_twin_diamonds(R):
+    cr = (R - 1) / 2
+    def d(r, c, cx):
+        return abs(c - cx) / 3.5 + abs(r - cr) / (cr + 0.5) <= 1.0
+    return cells(R, lambda r, c: d(r, c, 3) or d(r, c, 11))
+
+
+def f_crescent(R):
+    # a moon facing right: a disc with a bite taken from its right side
+    cr = (R - 1) / 2
     def t(r, c):
-        if r % 3 == 0:
-            return c not in ((1, 2) if (r // 3) % 2 == 0 else (COLS - 2, COLS - 3))
-        return r % 3 == 1 and c in (MID - 3, MID + 3)
+        a = ((c - 6) / 6.5) ** 2 + ((r - cr) / (cr + 0.6)) ** 2 <= 1.0
+        b = ((c - 10) / 5.5) ** 2 + ((r - cr + 0.5) / (cr + 0.2)) ** 2 <= 1.0
+        return a and not b
     return cells(R, t)
 
 
-def p_zigzag(R):
+def f_blocks(R):
+    # three-by-three blocks in a grid, one column of air between them
+    return cells(R, lambda r, c: r % 4 != 3 and c % 4 != 3)
+
+
+def f_zigzag(R):
     # a band folded like a saw blade, two rows thick, repeated every four rows
     def t(r, c):
-        phase = abs((abs(c - MID) % 6) - 3)  # 3 2 1 0 1 2 3 ... from the middle out
+        phase = abs((abs(c - MID) % 6) - 3)
         return (r - phase) % 4 in (0, 1) and r >= phase - 1
     return cells(R, t)
 
 
-def p_rings(R):
+def f_hourglass(R):
+    cr = (R - 1) / 2
+    return cells(R, lambda r, c: abs(c - MID) <= 1 + round(abs(r - cr) * (MID - 1) / max(1.0, cr)))
+
+
+def f_treads(R):
+    # stair treads two rows thick, stepping down from the left wall to the right, air below each
+    def t(r, c):
+        k = c // 3
+        top = round(k * (R - 2) / 4)
+        return top <= r <= top + 1
+    return cells(R, t)
+
+
+def f_frames_nested(R):
+    # nested rectangles, one cell of air between them
     return cells(R, lambda r, c: min(r, R - 1 - r, c, COLS - 1 - c) % 2 == 0)
 
 
-def p_ring(R):
-    cr, cc = (R - 1) / 2, MID
+def f_comet(R):
+    # a round head low on the right, its tail thinning toward the top-left
+    hx, hy, hr = 10.0, R - 3.0, 2.7
     def t(r, c):
-        d = math.hypot((c - cc) / (MID + 0.5), (r - cr) / (cr + 0.5))
+        if math.hypot(c - hx, (r - hy) * 1.1) <= hr:
+            return True
+        # distance along and across the tail's axis, from the head toward (1, 0)
+        ax, ay = 1 - hx, 0 - hy
+        L = math.hypot(ax, ay)
+        u = ((c - hx) * ax + (r - hy) * ay) / L
+        v = abs((c - hx) * ay - (r - hy) * ax) / L
+        return 0 <= u <= L and v <= hr * (1 - u / (L * 1.15))
+    return cells(R, t)
+
+
+def f_funnel(R):
+    # two sloping walls that meet at the bottom with a mouth in the middle
+    def t(r, c):
+        edge = MID - r * (MID - 1) / max(1, R - 1)
+        return abs(abs(c - MID) - edge) <= 1.0 and abs(c - MID) >= 1
+    return cells(R, t)
+
+
+def f_chevrons(R):
+    # arrow heads pointing down, stacked
+    return cells(R, lambda r, c: (r - abs(c - MID) // 2) % 3 == 0)
+
+
+def f_spiral(R):
+    # one arm winding out from the middle, the corridor beside it open to the air
+    cr = (R - 1) / 2
+    def t(r, c):
+        x, y = (c - MID) / 7.5, (r - cr) / (cr + 0.5)
+        rho, th = math.hypot(x, y), math.atan2(y, x)
+        if rho > 1.05:
+            return False
+        return (rho * 2.6 - th / (2 * math.pi)) % 1.0 < 0.55
+    return cells(R, t)
+
+
+def f_castle(R):
+    # battlements on top, a wall with a gate and windows below
+    def t(r, c):
+        if r == 0:
+            return c % 3 != 1
+        if r >= R - 3 and 6 <= c <= 8:
+            return False
+        if r % 3 == 2 and min(c, COLS - 1 - c) % 4 == 2:
+            return False
+        return True
+    return cells(R, t)
+
+
+def f_river(R):
+    # a solid bank cut through by a winding river two rows deep
+    def t(r, c):
+        y = R / 2 - 0.5 + 1.8 * math.sin(c * 0.55 + 0.9)
+        return abs(r - y) > 1.0
+    return cells(R, t)
+
+
+def f_honeycomb(R):
+    return cells(R, lambda r, c: (c + 2 * ((r // 2) % 2)) % 4 != 3)
+
+
+def f_lightning(R):
+    # a cloud along the top right and a bolt striking down to the lower left
+    def x_of(r):
+        # the bolt's centre line: left, back right, then left again
+        pts = [(1, 11.0), (R * 0.45, 5.5), (R * 0.55, 8.5), (R - 1, 2.0)]
+        for (r0, x0), (r1, x1) in zip(pts, pts[1:]):
+            if r <= r1:
+                return x0 + (x1 - x0) * (r - r0) / max(1e-6, r1 - r0)
+        return pts[-1][1]
+    def t(r, c):
+        if r <= 1:
+            return 5 <= c <= 14 - (1 - r)
+        return abs(c - x_of(r)) <= 1.6
+    return cells(R, t)
+
+
+def f_ring(R):
+    cr = (R - 1) / 2
+    def t(r, c):
+        d = math.hypot((c - MID) / (MID + 0.5), (r - cr) / (cr + 0.5))
         return 0.55 <= d <= 1.0
     return cells(R, t)
 
 
-def p_pillars(R):
+def f_pinwheel(R):
+    # four curved arms turning about a hub (it looks the same a quarter turn on, not in a mirror)
+    cr = (R - 1) / 2
+    def t(r, c):
+        x, y = (c - MID) / 7.5, (r - cr) / (cr + 0.5)
+        rho, th = math.hypot(x, y), math.atan2(y, x)
+        if rho > 1.0:
+            return False
+        if rho < 0.22:
+            return True
+        return ((th + 1.6 * rho) % (math.pi / 2)) < math.pi / 4.2
+    return cells(R, t)
+
+
+def f_pillars(R):
     # pillars two cells wide under a capping row
     return cells(R, lambda r, c: r == 0 or c % 4 in (0, 3) and c not in (0, 14) or c in (0, 14) and r % 2 == 0)
 
 
-def p_cross(R):
+def f_parallelogram(R):
+    # a slab leaning right, two slots cut along its lean
+    def t(r, c):
+        u = c - (R - 1 - r) * 0.6
+        if not (-0.5 <= u <= 9.5):
+            return False
+        return not (r % 4 == 1 and 2 <= u <= 7)
+    return cells(R, t)
+
+
+def f_triple_diamonds(R):
+    top_h = R // 2 + 1
+    low_h = R - R // 2
+    def d(r, c, cx, cr, half_w, half_h):
+        return abs(c - cx) / (half_w + 0.5) + abs(r - cr) / (half_h + 0.5) <= 1.0
+    def t(r, c):
+        if r < top_h and d(r, c, MID, (top_h - 1) / 2, 3, (top_h - 1) / 2):
+            return True
+        rr = r - R // 2
+        return rr >= 0 and (d(rr, c, 3, (low_h - 1) / 2, 3, (low_h - 1) / 2) or
+                            d(rr, c, 11, (low_h - 1) / 2, 3, (low_h - 1) / 2))
+    return cells(R, t)
+
+
+def f_waves(R):
+    def t(r, c):
+        y = 1.2 * math.sin(c * 2 * math.pi / 7.0)
+        return (r - y) % 4 < 2
+    return cells(R, t) | {(r, COLS - 1 - c) for r, c in cells(R, t)}
+
+
+def f_hook(R):
+    # a J: a bar across the top, a stem on the right curling round to the left at the bottom
+    def t(r, c):
+        if r <= 1 and 5 <= c <= 14:
+            return True
+        if 9 <= c <= 11 and r <= R - 3:
+            return True
+        if r >= R - 3 and 2 <= c <= 11 and math.hypot((c - 6.5) / 5.0, (r - (R - 4.5)) / 3.2) >= 0.55:
+            return r >= R - 3
+        return 2 <= c <= 4 and R - 6 <= r
+    return cells(R, t)
+
+
+def f_cross(R):
     # an X from corner to corner, two cells thick
     def t(r, c):
         u = r * (COLS - 1) / max(1, R - 1)
@@ -134,34 +305,16 @@ def p_cross(R):
     return cells(R, t)
 
 
-def p_waves(R):
+def f_overhang(R):
+    # a cliff on the left wall whose face bulges out at the top and falls back at the foot
     def t(r, c):
-        y = 1.2 * math.sin(c * 2 * math.pi / 7.0)
-        return (r - y) % 4 < 2
-    return {(r, c) for r, c in cells(R, t)} | {(r, COLS - 1 - c) for r, c in cells(R, t)}
+        face = 5.0 + 5.5 * math.cos((r / max(1, R - 1)) * math.pi * 0.75)
+        return c <= face or (r == R - 1 and c >= 12)
+    return cells(R, t)
 
 
-def p_chevrons(R):
-    # arrow heads pointing down, stacked
-    return cells(R, lambda r, c: (r - abs(c - MID) // 2) % 3 == 0)
-
-
-def p_hourglass(R):
-    cr = (R - 1) / 2
-    return cells(R, lambda r, c: abs(c - MID) <= 1 + round(abs(r - cr) * (MID - 1) / max(1.0, cr)))
-
-
-def p_blocks(R):
-    # three-by-three blocks in a grid, one column of air between them
-    return cells(R, lambda r, c: r % 4 != 3 and c % 4 != 3)
-
-
-def p_honeycomb(R):
-    return cells(R, lambda r, c: (c + 2 * ((r // 2) % 2)) % 4 != 3)
-
-
-def p_bowl(R):
-    # a U with a lid of loose bricks hanging over it
+def f_bowl(R):
+    # a U with a lid of loose bricks over it and a block floating inside
     def t(r, c):
         side = c <= 1 or c >= COLS - 2
         floor = r >= R - 2 and 2 <= c <= COLS - 3
@@ -171,91 +324,52 @@ def p_bowl(R):
     return cells(R, t)
 
 
-def p_castle(R):
-    # battlements on top, a wall with a gate and windows below
+def f_islands(R):
+    # three round islands of different sizes at different heights
+    isl = [(3.0, R * 0.3, 2.6, R * 0.28), (10.5, R * 0.22, 3.2, R * 0.22), (8.0, R * 0.76, 2.8, R * 0.24)]
+    return cells(R, lambda r, c: any(((c - x) / w) ** 2 + ((r - y) / h) ** 2 <= 1.0 for x, y, w, h in isl))
+
+
+def f_serpentine(R):
+    # walls with one gap, on the left and on the right in turn, loose bricks between them
     def t(r, c):
-        if r == 0:
-            return c % 3 != 1
-        if r >= R - 3 and 6 <= c <= 8:
-            return False  # the gate
-        if r % 3 == 2 and min(c, COLS - 1 - c) % 4 == 2:
-            return False  # windows
-        return True
+        if r % 3 == 0:
+            return c not in ((1, 2) if (r // 3) % 2 == 0 else (COLS - 2, COLS - 3))
+        return r % 3 == 1 and c in (MID - 3, MID + 3)
     return cells(R, t)
 
 
-def p_spikes(R):
+def f_fan(R):
+    # a quarter disc opening from the top-left corner, split by spokes of air
+    def t(r, c):
+        x, y = c / 14.0, r / max(1, R - 1)
+        rho = math.hypot(x, y * 0.95)
+        th = math.degrees(math.atan2(y, x))
+        return 0.25 <= rho <= 1.15 and int(th) % 22 < 17
+    return cells(R, t)
+
+
+def f_spikes(R):
     # a ceiling slab with teeth hanging down
     def t(r, c):
         if r < 2:
             return True
-        tooth = c % 4  # teeth three wide on columns 0-2, 4-6, 8-10, 12-14, deepest in the middle
+        tooth = c % 4
         depth = (R - 2) - abs(tooth - 1) * (R - 2) // 2
         return r - 2 < depth and tooth != 3
     return cells(R, t)
 
 
-def p_lattice(R):
-    return cells(R, lambda r, c: r % 3 == 0 or c % 4 == 1 or c % 4 == 1 and r % 3 == 1)
-
-
-def p_stairs(R):
-    # two staircases climbing toward the middle
+def f_sawtooth(R):
+    # teeth leaning one way: a sheer left face, a slope falling to the right
     def t(r, c):
-        k = min(c, COLS - 1 - c)
-        return (r + k // 2) % 5 in (0, 1) or k == 0
+        k = c % 5
+        return r >= 1 + k * (R - 3) / 5.0 or r >= R - 2
     return cells(R, t)
 
 
-def p_arrow(R):
-    # an arrow pointing up: a head on a shaft
-    head = R // 2
-    def t(r, c):
-        if r < head:
-            return abs(c - MID) <= r * 7 / max(1, head - 1) and abs(c - MID) >= r * 7 / max(1, head - 1) - 2.2
-        return abs(c - MID) <= 1
-    return cells(R, t) | cells(R, lambda r, c: r >= R - 2 and (c <= 2 or c >= COLS - 3))
-
-
-def p_frames(R):
-    # three nested frames open at the bottom
-    def t(r, c):
-        k = min(r, c, COLS - 1 - c)
-        return k % 3 == 0 and r < R
-    return cells(R, t)
-
-
-def p_scatter(R, density=0.55, seed=1):
-    rng = random.Random(seed)
-    out = set()
-    for r in range(R):
-        for c in range(MID + 1):
-            if rng.random() < density:
-                out |= {(r, c), (r, COLS - 1 - c)}
-    return out
-
-
-def p_dense(R):
-    # nearly full, with a mirrored scatter of single holes
-    return p_full(R) - p_scatter(R, 0.12, R * 31)
-
-
-def p_channels(R):
-    # full rows cut by three vertical channels
-    return cells(R, lambda r, c: c not in (3, 11) and not (c == MID and r % 4 == 3))
-
-
-def p_layers(R):
-    # thick slabs with thin gaps that do not line up
-    def t(r, c):
-        if r % 4 == 3:
-            return c % 5 == 2
-        return True
-    return cells(R, t)
-
-
-def p_cavern(R):
-    # a solid mass with a hollow in the middle that the balls can be trapped in
+def f_cavern(R):
+    # a solid mass with a hollow in the middle, one brick hanging in it
     cr = (R - 1) / 2
     def t(r, c):
         hollow = abs(c - MID) / 4.6 + abs(r - cr) / (cr * 0.75) < 1.0
@@ -263,81 +377,261 @@ def p_cavern(R):
     return cells(R, t)
 
 
-def p_terraces(R):
+def f_dunes(R):
+    # banks of sand under a rolling surface, one seam of air following it
+    def t(r, c):
+        surface = R * 0.22 + 1.6 * math.sin(c * 0.7 + 0.3) + c * 0.12
+        depth = r - surface
+        return depth >= 0 and not (2.6 <= depth <= 3.4)
+    return cells(R, t)
+
+
+def f_lattice(R):
+    return cells(R, lambda r, c: r % 3 == 0 or c % 4 == 1)
+
+
+def f_eye(R):
+    # a lens with its pupil looking to the left
+    cr = (R - 1) / 2
+    def t(r, c):
+        x, y = (c - MID) / 7.5, (r - cr) / (cr + 0.5)
+        lens = abs(y) <= 1.0 - x * x
+        pupil = math.hypot((c - 4.5) / 1.8, (r - cr) / 1.4) <= 1.0
+        iris = math.hypot((c - 4.5) / 3.3, (r - cr) / 2.6) <= 1.0
+        return lens and (pupil or not iris)
+    return cells(R, t)
+
+
+def f_stairs(R):
+    # two staircases climbing toward the middle
+    def t(r, c):
+        k = min(c, COLS - 1 - c)
+        return (r + k // 2) % 5 in (0, 1) or k == 0
+    return cells(R, t)
+
+
+def f_towers(R):
+    # a tall tower on the left, a short one on the right, a bridge between them
+    def t(r, c):
+        if 1 <= c <= 4:
+            return r >= 0 and not (r % 3 == 1 and c in (2, 3))
+        if 10 <= c <= 13:
+            return r >= R // 2 - 1 and not (r % 3 == 1 and c in (11, 12))
+        return r == R // 2 + 1 and 5 <= c <= 9
+    return cells(R, t)
+
+
+def f_frames_open(R):
+    # three nested frames open at the bottom
+    return cells(R, lambda r, c: min(r, c, COLS - 1 - c) % 3 == 0)
+
+
+def f_tilted_ring(R):
+    # an oval ring turned a third of the way toward upright
+    cr = (R - 1) / 2
+    a = math.radians(30)
+    def t(r, c):
+        x, y = c - MID, (r - cr) * 1.3
+        u, v = x * math.cos(a) + y * math.sin(a), -x * math.sin(a) + y * math.cos(a)
+        d = math.hypot(u / 7.6, v / 4.3)
+        return 0.58 <= d <= 1.0
+    return cells(R, t)
+
+
+def f_arrow(R):
+    # an arrow pointing up: a head on a shaft, two footings
+    head = R // 2
+    def t(r, c):
+        if r < head:
+            w = r * 7 / max(1, head - 1)
+            return w - 2.2 <= abs(c - MID) <= w
+        return abs(c - MID) <= 1
+    return cells(R, t) | cells(R, lambda r, c: r >= R - 2 and (c <= 2 or c >= COLS - 3))
+
+
+def f_layers(R):
+    # thick slabs with thin gaps that do not line up
+    return cells(R, lambda r, c: r % 4 != 3 or c % 5 == 2)
+
+
+def f_keep(R):
+    # a stronghold: a solid keep with a dead-end tunnel climbing from its lower left and a
+    # chamber high on the right
+    def t(r, c):
+        if not 1 <= c <= 13:
+            return c in (0, 14) and r >= R - 3
+        tunnel = abs((c - 1) - (R - 1 - r) * 1.1) <= 0.6 and r >= R * 0.4
+        chamber = 9 <= c <= 11 and 2 <= r <= 3
+        return not (tunnel or chamber)
+    return cells(R, t)
+
+
+# Hundred-balls figures.
+
+
+def f_bumpers(R):
+    # two-by-two clusters in staggered rows, like pins on a board
+    return cells(R, lambda r, c: r % 3 != 2 and (c + 2 * ((r // 3) % 2)) % 4 in (1, 2))
+
+
+def f_roof(R):
+    # a pyramid standing on a solid floor two rows high, open under the eaves
+    return cells(R, lambda r, c: abs(c - MID) <= round(r * MID / max(1, R - 3)) or r >= R - 2)
+
+
+def f_channels(R):
+    # full rows cut by vertical channels
+    return cells(R, lambda r, c: c not in (3, 11) and not (c == MID and r % 4 == 3))
+
+
+def f_terraces(R):
     # steps coming down from both walls toward a well in the middle, a beam across the well
     def t(r, c):
-        k = min(c, COLS - 1 - c)  # 0 at the walls, 7 in the middle
+        k = min(c, COLS - 1 - c)
         depth = max(2, R - (k // 2) * 3)
         return r < depth or (r == R // 2 and abs(c - MID) <= 1)
     return cells(R, t)
 
 
-PATTERNS = {name[2:]: fn for name, fn in globals().items() if name.startswith("p_")}
+def f_vortex(R):
+    # rings round the middle, each broken by a gap that turns as it goes out
+    cr = (R - 1) / 2
+    def t(r, c):
+        x, y = (c - MID) / 7.5, (r - cr) / (cr + 0.5)
+        rho, th = math.hypot(x, y) * 4.0, math.atan2(y, x)
+        ring = int(rho)
+        if ring > 3 or rho - ring > 0.62:
+            return False
+        gap = (th - ring * 1.3) % (2 * math.pi)
+        return gap > 0.9
+    return cells(R, t)
+
+
+def f_mesh(R):
+    # a diamond mesh of crossing diagonals
+    return cells(R, lambda r, c: (r + c) % 4 == 1 or (r - c) % 4 == 1)
+
+
+def f_mountains(R):
+    # a skyline of peaks of different heights rising from the floor
+    peaks = [(1.5, 0.35), (5.5, 0.9), (9.0, 0.55), (12.5, 0.8)]
+    def t(r, c):
+        h = max(hh * R - abs(c - x) * 1.5 for x, hh in peaks)
+        return R - 1 - r < h
+    return cells(R, t)
+
+
+def f_stalactites(R):
+    # columns hanging from a ceiling, their lengths on a slow wave
+    def t(r, c):
+        if r == 0:
+            return True
+        length = 2 + (R - 3) * (0.5 + 0.5 * math.sin(c * 0.9 + 1.0))
+        return c % 2 == 0 and r < length
+    return cells(R, t)
+
+
+def f_starburst(R):
+    # rays from a hub in the middle
+    cr = (R - 1) / 2
+    def t(r, c):
+        x, y = (c - MID), (r - cr) * 1.25
+        if math.hypot(x, y) < 1.6:
+            return True
+        th = math.degrees(math.atan2(y, x)) % 30
+        return th < 9 or th > 27
+    return cells(R, t)
+
+
+FIGURES = {name[2:]: fn for name, fn in globals().items() if name.startswith("f_")}
 
 # --------------------------------------------------------------------------------------------
-# Health styles: t(r, c, R) in [0, 1]; health = lo + round(t * (hi - lo)).
-
-STYLES = {
-    "flat": lambda r, c, R: 1.0,
-    "top": lambda r, c, R: 1.0 - r / max(1, R - 1),  # strongest at the top
-    "bottom": lambda r, c, R: r / max(1, R - 1),  # strongest at the bottom
-    "centre": lambda r, c, R: 1.0 - abs(c - MID) / MID,
-    "edges": lambda r, c, R: abs(c - MID) / MID,
-    "alt": lambda r, c, R: 1.0 if (r + c) % 2 else 0.0,
-    "rows": lambda r, c, R: 1.0 if r % 2 == 0 else 0.0,
-    "core": lambda r, c, R: max(0.0, 1.0 - math.hypot((c - MID) / MID, (r - (R - 1) / 2) / max(1, R / 2))),
-    "random": None,  # seeded, mirrored
-}
+# Health fields: smooth functions of position, field(r, c, R) -> any real; the maker rescales
+# each to 0..1 over the board's bricks. A level names one as "kind:a:b" (parameters in order).
 
 
-def health_of(style, r, c, R, lo, hi, rng_table):
-    if style == "random":
-        t = rng_table[(r, min(c, COLS - 1 - c))]
-    else:
-        t = STYLES[style](r, c, R)
-    return max(1, lo + round(max(0.0, min(1.0, t)) * (hi - lo)))
+def _norm_x(c):
+    return (c - MID) / MID
+
+
+def _norm_y(r, R):
+    return (r - (R - 1) / 2) / max(1.0, (R - 1) / 2)
+
+
+def field_value(spec, r, c, R):
+    kind, *p = spec.split(":")
+    p = [float(v) for v in p]
+    x, y = _norm_x(c), _norm_y(r, R)
+    if kind == "flat":
+        return 0.0
+    if kind == "grad":  # a gradient rising toward the direction of angle p0 (degrees, y down)
+        a = math.radians(p[0])
+        return x * math.cos(a) + y * math.sin(a)
+    if kind == "radial":  # strongest at (p0, p1), normalised coordinates
+        return -math.hypot(x - p[0], y - p[1])
+    if kind == "rim":  # weakest at (p0, p1), strongest far from it
+        return math.hypot(x - p[0], y - p[1])
+    if kind == "ridge":  # strongest along a line through (0, p1) at angle p0
+        a = math.radians(p[0])
+        return -abs(-(x) * math.sin(a) + (y - p[1]) * math.cos(a))
+    if kind == "wave":  # waves along x (p0 crests across the board) and y (p1), phase p2
+        return math.sin(math.pi * (p[0] * x + p[1] * y) + p[2])
+    if kind == "saddle":
+        return x * y
+    if kind == "twin":  # two peaks at (p0, p1) and (p2, p3)
+        return -min(math.hypot(x - p[0], y - p[1]), math.hypot(x - p[2], y - p[3]))
+    if kind == "rings":  # ripples out from (p0, p1), p2 crests
+        return math.cos(math.pi * p[2] * math.hypot(x - p[0], y - p[1]))
+    raise ValueError("unknown health field " + spec)
+
+
+def field_weights(spec, bricks, R):
+    """0..1 for every brick cell."""
+    raw = {rc: field_value(spec, rc[0], rc[1], R) for rc in bricks}
+    lo, hi = min(raw.values()), max(raw.values())
+    if hi - lo < 1e-9:
+        return {rc: 1.0 for rc in raw}
+    return {rc: (v - lo) / (hi - lo) for rc, v in raw.items()}
 
 
 # --------------------------------------------------------------------------------------------
-# Triangles: a brick on a corner of the figure becomes the triangle that smooths that corner.
+# Triangles: a brick on an outer corner of the figure becomes the triangle that smooths it.
 
 
-def triangulate(grid, share, seed):
+def triangulate(grid, share, rng):
     if share <= 0:
         return
-    rng = random.Random(seed)
-    pick = {}
-    for r in range(ROWS):
-        for c in range(MID + 1):
-            pick[(r, c)] = rng.random() < share
     def empty(r, c):
         return not (0 <= r < ROWS and 0 <= c < COLS) or grid.get((r, c), 0) == 0
     def wall(c):
         return c < 0 or c >= COLS
+    # one draw per mirrored pair of cells, so a mirror-symmetric figure stays symmetric
+    pick = {(r, c): rng.random() < share for r in range(ROWS) for c in range(MID + 1)}
     changes = {}
-    for (r, c), code in grid.items():
-        if code != 1 or not pick[(r, min(c, COLS - 1 - c))]:
+    for (r, c) in sorted(grid):
+        if grid[(r, c)] != 1 or not pick[(r, min(c, COLS - 1 - c))]:
             continue
-        up, down = empty(r - 1, c) and r > 0, empty(r + 1, c)
+        up, down = empty(r - 1, c), empty(r + 1, c)
         left, right = empty(r, c - 1) and not wall(c - 1), empty(r, c + 1) and not wall(c + 1)
-        if left and right:
+        if left and right or up and down:
             continue
-        if up and left and not down:
+        if up and left:
             changes[(r, c)] = 7  # solid at the bottom-right, slope facing up-left
-        elif up and right and not down:
+        elif up and right:
             changes[(r, c)] = 6
-        elif down and left and not up:
+        elif down and left:
             changes[(r, c)] = 9  # solid at the top-right, slope facing down-left
-        elif down and right and not up:
+        elif down and right:
             changes[(r, c)] = 8
     grid.update(changes)
 
 
 # --------------------------------------------------------------------------------------------
-# Pick-ups: "3x2 4 11" places two extra balls, a coin star and a row destroyer. Pairs go to
-# mirrored cells, an odd one to the middle column when it can.
-
-PICKUP_CODES = (2, 3, 4, 5, 10, 11, 12, 13, 14)
+# Pick-ups: "3x2 4 11" is two extra balls, a coin star and a row destroyer. Each kind has its
+# place: extra balls and the chance low on the figure where the first volleys reach them, the
+# double ball at the figure's lower edge, destroyers on the longest line of bricks, the power
+# ball in the strongest part, the brick-score reducer high up behind bricks, coins anywhere in
+# reach. A pick-up takes an empty cell beside bricks or the place of a brick; no two touch.
 
 
 def parse_pickups(text):
@@ -348,121 +642,151 @@ def parse_pickups(text):
     return out
 
 
-def place_pickups_counted(grid, R, pickups, seed):
-    """Places exactly `count` of every code: pairs mirrored, the odd one in the middle column."""
-    rng = random.Random(seed * 7919 + 17)
+def place_pickups(grid, R, weights, pickups, rng):
     def is_brick(r, c):
         return grid.get((r, c), 0) in BRICK_CODES
     def near(r, c):
         return sum(1 for dr in (-1, 0, 1) for dc in (-1, 0, 1) if (dr or dc) and is_brick(r + dr, c + dc))
-    def line(code, r, c):
-        row = sum(1 for k in range(COLS) if is_brick(r, k))
-        col = sum(1 for k in range(ROWS) if is_brick(k, c))
-        return {11: row, 10: col, 12: row + col}.get(code, 0)
-    def choose(code, centre):
-        cand = []
-        for r in range(R):
-            for c in ([MID] if centre else range(MID)):
-                if grid.get((r, c), 0) in PICKUP_CODES or grid.get((r, COLS - 1 - c), 0) in PICKUP_CODES:
-                    continue
-                n = near(r, c)
-                if n < 2:
-                    continue
-                score = n + 3 * rng.random() + 0.5 * line(code, r, c)
-                if code in (3, 4) and r == R - 1:
-                    score -= 2
-                cand.append((score, r, c))
-        if not cand:
-            return None
-        cand.sort(reverse=True)
-        _, r, c = rng.choice(cand[: max(1, len(cand) // 4)])
-        return r, c
+    def crowded(r, c):
+        return any(grid.get((r + dr, c + dc), 0) in PICKUP_CODES for dr in (-1, 0, 1) for dc in (-1, 0, 1))
+    def line(r, c, rows=True, cols=True):
+        n = 0
+        if rows:
+            n += sum(1 for k in range(COLS) if is_brick(r, k))
+        if cols:
+            n += sum(1 for k in range(ROWS) if is_brick(k, c))
+        return n
     for code, count in pickups:
-        for _ in range(count // 2):
-            at = choose(code, False)
-            if at:
-                r, c = at
-                grid[(r, c)] = grid[(r, COLS - 1 - c)] = code
-        if count % 2:
-            at = choose(code, True) or choose(code, False)
-            if at:
-                grid[at] = code
-    return grid
+        for _ in range(count):
+            cand = []
+            for r in range(R):
+                for c in range(COLS):
+                    v = grid.get((r, c), 0)
+                    if v in PICKUP_CODES or crowded(r, c):
+                        continue
+                    n = near(r, c)
+                    if n < 2 and not (v and n >= 1):
+                        continue
+                    low = r / max(1, R - 1)  # 0 at the figure's top, 1 at its foot
+                    w = weights.get((r, c), 0.5)
+                    if code in (3, 2):
+                        s = 3 * low + 0.3 * n
+                    elif code == 13:
+                        s = 4 * low - 0.3 * n
+                    elif code == 4:
+                        s = 0.2 * n
+                    elif code == 11:
+                        s = 0.4 * line(r, c, cols=False)
+                    elif code == 10:
+                        s = 0.6 * line(r, c, rows=False)
+                    elif code == 12:
+                        s = 0.3 * line(r, c)
+                    elif code == 14:
+                        s = 3 * w + 0.4 * n
+                    elif code == 5:
+                        s = 3 * (1 - low) + 0.3 * n
+                    else:
+                        s = 0
+                    # spread out: a row or column that holds pick-ups already is less welcome
+                    s -= 1.2 * sum(1 for k in range(COLS) if grid.get((r, k), 0) in PICKUP_CODES)
+                    s -= 0.8 * sum(1 for k in range(ROWS) if grid.get((k, c), 0) in PICKUP_CODES)
+                    cand.append((s + 1.5 * rng.random(), r, c))
+            if not cand:
+                continue
+            _, r, c = max(cand)
+            grid[(r, c)] = code
 
 
 # --------------------------------------------------------------------------------------------
-# The levels. Level mode, 4-50: pattern, rows used, health range, health style, share of corner
-# bricks turned into triangles, pick-ups, seed. The board moves one row down after each volley
-# and the game is lost when a brick passes the bottom line, so a figure R rows high leaves
-# 21 - R volleys to clear it; later levels are higher, stronger and hold more pick-ups.
+# The levels. Level mode, 4-50: figure, its height in rows, health field, share of the
+# figure's outer corners turned into triangles, pick-ups. Figures are "closed" (balls work from
+# below) or "open" (channels, corridors and caverns that let balls get above or inside the
+# bricks and clear much in one volley); open boards get OPEN_FACTOR more health.
 
 LEVELS = {
-    4: ("pyramid", 5, 3, 8, "top", 0.0, "3x2 4", 4),
-    5: ("checker", 5, 3, 7, "flat", 0.0, "3x2 4", 5),
-    6: ("diamond", 6, 3, 8, "core", 0.5, "3 4x2 11", 6),
-    7: ("walls", 6, 4, 9, "rows", 0.0, "3x2 4 11", 7),
-    8: ("twin_diamonds", 6, 6, 12, "core", 1.0, "3x2 4x2 10", 8),
-    9: ("zigzag", 6, 5, 11, "bottom", 0.3, "3x2 4 11", 9),
-    10: ("blocks", 7, 5, 12, "alt", 0.0, "3x2 4x2 11x2 10", 10),
-    11: ("funnel", 7, 6, 13, "top", 0.6, "3x2 4 2", 11),
-    12: ("rings", 6, 6, 14, "rows", 0.0, "3x3 4x2 11 10", 12),
-    13: ("hourglass", 7, 7, 15, "edges", 0.8, "3x2 4 2 11", 13),
-    14: ("chevrons", 7, 7, 16, "top", 0.4, "3x3 4 12", 14),
-    15: ("castle", 7, 8, 17, "bottom", 0.0, "3x2 4x2 11x2 2", 15),
-    16: ("honeycomb", 7, 8, 18, "random", 0.3, "3x3 4 10x2 12", 16),
-    17: ("ring", 8, 9, 19, "flat", 0.8, "3x2 4x2 11 2", 17),
-    18: ("pillars", 8, 9, 20, "top", 0.0, "3x3 4 13 10x2", 18),
-    19: ("triple_diamonds", 8, 14, 28, "core", 1.0, "3x2 4x2 12 13", 19),
-    20: ("serpentine", 8, 10, 22, "alt", 0.0, "3x3 4 11x2 2", 20),
-    21: ("waves", 8, 11, 23, "bottom", 0.4, "3x3 4x2 13 10", 21),
-    22: ("roof", 8, 11, 24, "top", 0.9, "3x3 4 14 11x2", 22),
-    23: ("cross", 8, 16, 32, "centre", 0.5, "3x3 4x2 12 2", 23),
-    24: ("spikes", 8, 12, 26, "random", 0.6, "3x3 4 13 11x2 10", 24),
-    25: ("bowl", 9, 13, 27, "edges", 0.5, "3x4 4x2 14 12", 25),
-    26: ("lattice", 9, 13, 28, "rows", 0.0, "3x3 4 10x2 11 13", 26),
-    27: ("stairs", 9, 14, 29, "top", 0.7, "3x4 4x2 2 14", 27),
-    28: ("arrow", 9, 20, 40, "bottom", 0.8, "3x3 4 12 11x2", 28),
-    29: ("frames", 9, 15, 31, "alt", 0.0, "3x4 4x2 13 10x2", 29),
-    30: ("dense", 8, 15, 32, "random", 0.4, "3x4 4 5 11x2 12", 30),
-    31: ("channels", 9, 20, 40, "top", 0.3, "3x4 4x2 14 11 10x2", 31),
-    32: ("diamond", 10, 16, 34, "core", 1.0, "3x4 4 13 12 11x2", 32),
-    33: ("layers", 9, 12, 28, "rows", 0.2, "3x4 4x2 2 10x2 11", 33),
-    34: ("cavern", 9, 17, 37, "edges", 0.6, "3x4 4 14 12x2", 34),
-    35: ("checker", 10, 18, 38, "random", 0.0, "3x5 4x2 13 11x2 10", 35),
-    36: ("terraces", 10, 15, 33, "top", 0.8, "3x4 4 5 12 11x2", 36),
-    37: ("zigzag", 10, 19, 40, "alt", 0.5, "3x5 4x2 14 10x2 2", 37),
-    38: ("twin_diamonds", 10, 19, 41, "core", 1.0, "3x4 4 13x2 12 11", 38),
-    39: ("walls", 10, 26, 52, "bottom", 0.0, "3x5 4x2 11x2 10x2 14", 39),
-    40: ("castle", 10, 18, 38, "random", 0.3, "3x5 4 12x2 13 2", 40),
-    41: ("hourglass", 10, 22, 45, "top", 0.9, "3x5 4x2 14 11x2 5", 41),
-    42: ("blocks", 11, 22, 46, "alt", 0.0, "3x5 4 10x2 11x2 12 13", 42),
-    43: ("ring", 11, 23, 47, "edges", 0.9, "3x5 4x2 14 12 2", 43),
-    44: ("spikes", 11, 20, 42, "top", 0.7, "3x6 4 13x2 11x2 10", 44),
-    45: ("funnel", 11, 36, 72, "bottom", 0.7, "3x5 4x2 12x2 14 5", 45),
-    46: ("honeycomb", 11, 20, 44, "random", 0.4, "3x6 4 11x2 10x2 13 2", 46),
-    47: ("cavern", 11, 26, 54, "core", 0.6, "3x6 4x2 14 12x2 11", 47),
-    48: ("triple_diamonds", 11, 40, 80, "edges", 1.0, "3x6 4 13x2 12 10x2", 48),
-    49: ("channels", 11, 28, 58, "random", 0.5, "3x6 4x2 14x2 11x2 12 5", 49),
-    50: ("dense", 11, 30, 60, "top", 0.5, "3x7 4x2 14x2 12x2 11x2 13 2 5", 50),
+    4: ("pyramid", 4, "grad:270", 0.0, "3 4"),
+    5: ("wedge", 4, "grad:0", 0.0, "3 4 2"),
+    6: ("checker", 4, "radial:0:0", 0.0, "3 4"),
+    7: ("walls", 5, "grad:90", 0.0, "3 4 11"),
+    8: ("diamond", 5, "radial:0:0", 0.5, "3 4 11"),
+    9: ("stripes", 5, "grad:20", 0.0, "3x2 4 10"),
+    10: ("twin_diamonds", 5, "twin:-0.55:0:0.55:0", 0.8, "3x2 4 2"),
+    11: ("crescent", 6, "rim:0.5:0", 0.6, "3x2 4 5"),
+    12: ("blocks", 5, "wave:2:0:0", 0.0, "3x2 4 11 10"),
+    13: ("zigzag", 6, "grad:270", 0.3, "3x2 4 12"),
+    14: ("hourglass", 6, "ridge:0:0", 0.8, "3x2 4 11"),
+    15: ("treads", 6, "grad:200", 0.0, "3x2 4 13"),
+    16: ("frames_nested", 6, "rim:0:0", 0.0, "3x2 4 10 2"),
+    17: ("comet", 7, "radial:0.43:0.6", 0.7, "3x2 4 11 13"),
+    18: ("funnel", 8, "grad:90", 0.6, "3x2 4 14"),
+    19: ("chevrons", 7, "wave:0:1.5:0.5", 0.4, "3x3 4 12 5"),
+    20: ("spiral", 7, "radial:0:0", 0.0, "3x2 4 2 10"),
+    21: ("castle", 7, "grad:270", 0.0, "3x3 4 11x2"),
+    22: ("river", 7, "grad:160", 0.0, "3x3 4 13 10"),
+    23: ("honeycomb", 7, "wave:1.5:1:0", 0.3, "3x3 4 14 12"),
+    24: ("lightning", 8, "ridge:60:0", 0.6, "3x3 4 11 2"),
+    25: ("ring", 8, "rim:0:0", 0.8, "3x3 4 10x2"),
+    26: ("pinwheel", 8, "rings:0:0:1.5", 0.5, "3x3 4 12 13"),
+    27: ("pillars", 8, "grad:270", 0.0, "3x3 4 11 5"),
+    28: ("parallelogram", 8, "grad:330", 0.6, "3x3 4 10 14"),
+    29: ("triple_diamonds", 8, "twin:0:-0.5:0:0.6", 1.0, "3x3 4 12 2"),
+    30: ("waves", 8, "wave:0:1:1.5", 0.3, "3x4 4 11x2 13"),
+    31: ("hook", 9, "grad:300", 0.5, "3x3 4 10 14 2"),
+    32: ("cross", 9, "radial:0:0", 0.4, "3x4 4 12 13"),
+    33: ("overhang", 9, "grad:180", 0.6, "3x4 4 11 5"),
+    34: ("bowl", 9, "grad:90", 0.4, "3x4 4 14 12"),
+    35: ("islands", 9, "twin:-0.57:-0.4:0.5:-0.55", 0.8, "3x4 4 13 10 2"),
+    36: ("serpentine", 9, "wave:1:0:0.7", 0.0, "3x4 4 11x2 14"),
+    37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
+    38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
+    39: ("sawtooth", 10, "wave:2:0:0", 0.0, "3x4 4 11 14 2"),
+    40: ("cavern", 10, "ridge:90:0", 0.6, "3x5 4 12x2 13"),
+    41: ("dunes", 10, "grad:110", 0.4, "3x4 4 11 10 14"),
+    42: ("lattice", 10, "saddle", 0.0, "3x5 4 12 13 2"),
+    43: ("eye", 10, "rim:-0.4:0", 0.7, "3x5 4 11 14 5"),
+    44: ("stairs", 11, "ridge:0:0.2", 0.4, "3x5 4 10x2 13"),
+    45: ("towers", 11, "grad:250", 0.0, "3x5 4 12 11 14"),
+    46: ("frames_open", 11, "rings:0:-0.2:2", 0.0, "3x5 4 11x2 13 2"),
+    47: ("tilted_ring", 11, "grad:45", 0.7, "3x6 4 12 14 5"),
+    48: ("arrow", 11, "ridge:0:-0.3", 0.8, "3x6 4 10 13 12"),
+    49: ("layers", 11, "wave:1.2:0.6:0", 0.2, "3x6 4 11x2 14 2"),
+    50: ("keep", 12, "twin:0.5:-0.6:-0.5:0.5", 0.4, "3x6 4 12x2 14 13 5"),
 }
 
-# Hundred-balls mode, 51-59: one volley of a hundred balls into a dense board. Health stays in
-# 1-32, the range that the mode colours.
+OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "funnel", "chevrons", "spiral", "river",
+        "pillars", "cross", "bowl", "islands", "serpentine", "cavern", "lattice", "stairs", "towers",
+        "frames_open"}
+OPEN_FACTOR = 1.6
+
+
+def ramp_total(n):
+    """The raw total health of level n's bricks (closed figure). A straight ramp, so neighbours
+    differ by a few percent late on; the calibration scales it to the clear rate wanted."""
+    return 50 + 55 * (n - 1)
+
+
+def ramp_spread(n):
+    """How much stronger the strongest brick of a field is than the weakest, minus one."""
+    return 1.0 + 2.0 * (n - 4) / 46.0
+
+
+# Hundred-balls mode, 51-59: one volley of a hundred balls. Health stays in 1-32, the range the
+# mode colours: lowest and highest health of the field.
 HUNDRED = {
-    51: ("dense", 10, 6, 28, "top", 0.2, "12 10x2 11x2 14 13 2", 51),
-    52: ("full", 10, 4, 24, "bottom", 0.0, "11x4 10x2 12", 52),
-    53: ("layers", 11, 8, 30, "rows", 0.3, "10x4 11x2 13x2 12", 53),
-    54: ("honeycomb", 11, 5, 26, "random", 0.3, "12x3 11x2 13 14", 54),
-    55: ("cavern", 11, 6, 32, "edges", 0.5, "12x2 10x2 11x2 13x2", 55),
-    56: ("channels", 11, 6, 30, "centre", 0.3, "11x4 12 10x2 2", 56),
-    57: ("castle", 11, 8, 32, "top", 0.3, "10x4 11x2 12 14 13", 57),
-    58: ("dense", 11, 10, 32, "random", 0.4, "12x3 11x4 10x2 13x2", 58),
-    59: ("full", 11, 12, 32, "alt", 0.0, "12x3 11x4 10x4 13x2 14", 59),
+    51: ("bumpers", 11, "grad:270", 3, 18, "12 11x2 13"),
+    52: ("roof", 11, "radial:0:-0.8", 2, 20, "10x2 11 14"),
+    53: ("channels", 11, "grad:90", 3, 16, "11x3 12 13"),
+    54: ("terraces", 11, "rim:0:1", 2, 22, "12x2 10 13 2"),
+    55: ("vortex", 11, "radial:0:0", 2, 24, "12 11 10 14"),
+    56: ("mesh", 11, "wave:2:1:0", 2, 18, "11x2 10x2 13"),
+    57: ("mountains", 11, "grad:270", 3, 24, "12 13x2 11"),
+    58: ("stalactites", 11, "grad:90", 2, 20, "10x3 12 14"),
+    59: ("starburst", 11, "rings:0:0:2", 3, 22, "12x2 11 10 13"),
 }
 
 # The first three levels, drawn by hand: cell codes and health, row by row ("." is empty).
 HAND_DRAWN = {
-    1: ("""
+    1: ("first steps", """
         1 1 1 1 1 1 . 4 . 1 1 1 1 1 1
         . 1 1 1 1 . . . . . 1 1 1 1 .
         . . 1 1 . . . 3 . . . 1 1 . .
@@ -473,7 +797,7 @@ HAND_DRAWN = {
         . . 2 2 . . . . . . . 2 2 . .
         1 . . . . 1 . . . 1 . . . . 1
     """),
-    2: ("""
+    2: ("tent", """
         . . . . . . 7 4 6 . . . . . .
         . . . . . 7 1 1 1 6 . . . . .
         . . . . 7 1 1 1 1 1 6 . . . .
@@ -492,7 +816,7 @@ HAND_DRAWN = {
         4 4 . . . . . . . . . . . 4 4
         3 . . . . . . . . . . . . . 3
     """),
-    3: ("""
+    3: ("butterfly", """
         1 . 1 . . . . 1 . . . . 1 . 1
         . 1 . 1 . . 1 1 1 . . 1 . 1 .
         1 . 1 . . 1 1 . 1 1 . . 1 . 1
@@ -517,165 +841,232 @@ def read_drawing(text):
     return {(r, c): (0 if v == "." else int(v)) for r, row in enumerate(rows) for c, v in enumerate(row)}
 
 
+class Board:
+    """One level: cell codes and health over (row, column) of the map, and what it is."""
+
+    def __init__(self, n, codes, health, figure, kind, shape):
+        self.n, self.codes, self.health, self.figure, self.kind = n, codes, health, figure, kind
+        self.shape = shape  # the figure's cells before pick-ups took some of them
+
+    def bricks(self):
+        return sorted(rc for rc, v in self.codes.items() if v in BRICK_CODES)
+
+    def used_rows(self):
+        return max(r for (r, c), v in self.codes.items() if v) + 1
+
+    def symmetric(self):
+        # the figure itself, pick-ups aside: is every cell mirrored by a cell?
+        return all((r, COLS - 1 - c) in self.shape for r, c in self.shape)
+
+    def total_health(self):
+        return sum(self.health[rc] for rc in self.bricks())
+
+    def pickups(self):
+        return sorted(v for v in self.codes.values() if v in PICKUP_CODES)
+
+
+def shift_down(grid, R):
+    """Moves rows 0..R-1 of a figure so that its last row stands on the map's last row."""
+    off = BOTTOM_ROW - (R - 1)
+    return {(r + off, c): v for (r, c), v in grid.items()}
+
+
 def build(n):
-    """(codes, healths, rows used) of level n: two dicts over (row, column)."""
+    """The unscaled board of level n."""
+    rng = random.Random(SEED + n)
     if n in HAND_DRAWN:
-        codes = read_drawing(HAND_DRAWN[n][0])
-        health = read_drawing(HAND_DRAWN[n][1])
-        used = max(r for (r, c), v in codes.items() if v) + 1
-        return codes, health, used
-    pattern, R, lo, hi, style, tri, pickups, seed = (LEVELS.get(n) or HUNDRED[n])
-    grid = {rc: 1 for rc in PATTERNS[pattern](R)}
-    triangulate(grid, tri, seed)
-    place_pickups_counted(grid, R, parse_pickups(pickups), seed)
-    rng = random.Random(seed * 104729)
-    table = {(r, c): rng.random() for r in range(ROWS) for c in range(MID + 1)}
-    health = {rc: health_of(style, rc[0], rc[1], R, lo, hi, table) for rc, v in grid.items() if v in BRICK_CODES}
-    return grid, health, R
+        name, codes_text, health_text = HAND_DRAWN[n]
+        codes, health = read_drawing(codes_text), read_drawing(health_text)
+        R = max(r for (r, c), v in codes.items() if v) + 1
+        codes, health = shift_down(codes, R), shift_down(health, R)
+        health = {rc: h for rc, h in health.items() if codes.get(rc, 0) in BRICK_CODES}
+        return Board(n, codes, health, name, "drawn", {rc for rc, v in codes.items() if v})
+    if n in LEVELS:
+        figure, R, field, tri, pickups = LEVELS[n]
+    else:
+        figure, R, field, lo, hi, pickups = HUNDRED[n]
+        tri = 0.0
+    shape = FIGURES[figure](R)
+    grid = {rc: 1 for rc in sorted(shape)}
+    triangulate(grid, tri, rng)
+    weights = field_weights(field, [rc for rc in grid], R)
+    place_pickups(grid, R, weights, parse_pickups(pickups), rng)
+    bricks = sorted(rc for rc, v in grid.items() if v in BRICK_CODES)
+    if n in LEVELS:
+        kind = "open" if figure in OPEN else "closed"
+        total = ramp_total(n) * (OPEN_FACTOR if kind == "open" else 1.0)
+        spread = ramp_spread(n)
+        w = {rc: 1.0 + spread * weights[rc] for rc in bricks}
+        unit = total / sum(w.values())
+        health = {rc: max(1, int(w[rc] * unit + 0.5)) for rc in bricks}
+    else:
+        kind = "hundred"
+        health = {rc: lo + int(weights[rc] * (hi - lo) + 0.5) for rc in bricks}
+    return Board(n, shift_down(grid, R), shift_down(health, R), figure, kind, set(shift_down({rc: 1 for rc in shape}, R)))
 
 
 # --------------------------------------------------------------------------------------------
-# Star thresholds.
+# Calibration and marks.
 
 
-def read_stars():
-    stars = {}
-    if not os.path.exists(STARS_FILE):
-        return stars
-    with open(STARS_FILE) as f:
-        for line in f:
-            line = line.split("#")[0].strip()
+def read_calibration(path):
+    """{level: (scale, star2, star3)} from the calibration file; {} when there is none."""
+    out = {}
+    if not os.path.exists(path):
+        return out
+    with open(path) as f:
+        for no, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
             if not line:
                 continue
             parts = line.split()
-            stars[int(parts[0])] = (int(parts[1]), int(parts[2]), dict(p.split("=", 1) for p in parts[3:]))
-    return stars
+            try:
+                level, scale, s2, s3 = int(parts[0]), float(parts[1]), int(parts[2]), int(parts[3])
+            except (IndexError, ValueError):
+                sys.exit("%s:%d: expected LEVEL SCALE STAR2 STAR3 [key=value...]" % (path, no))
+            if not (scale > 0 and 0 < s2 < s3):
+                sys.exit("%s:%d: needs SCALE > 0 and 0 < STAR2 < STAR3" % (path, no))
+            out[level] = (scale, s2, s3)
+    return out
 
 
-def placeholder_stars(bricks):
-    # Used only until the bot has played the level (a new level, before --calibrate).
-    return max(10, 10 * bricks), max(20, 40 * bricks)
+def scaled(h, scale):
+    return max(1, int(h * scale + 0.5))
 
 
-def write_level(n, stars):
-    codes, health, used = build(n)
-    bricks = sum(1 for v in codes.values() if v in BRICK_CODES)
-    s2, s3 = stars[n][:2] if n in stars else placeholder_stars(bricks)
-    lines = ["MODE 1", "SIZE %d/%d" % (COLS, ROWS), "STARS %d/%d" % (s2, s3), "USEDGRID %d" % used,
-             "USEBALLS %d" % (100 if n >= 51 else 50)]
+def round10(x):
+    return max(10, int(x / 10 + 0.5) * 10)
+
+
+def provisional_stars(board):
+    """Marks for a level the calibration has not played: the score of clearing the board in even
+    volleys (a volley that breaks k bricks pays 5k(k+1)): 2 stars for six volleys, 3 for three,
+    in level mode; in hundred-balls mode 2 stars for a quarter of the bricks in the one volley
+    and 3 for half of them."""
+    b = len(board.bricks())
+    def even(volleys):
+        k = b / volleys
+        return volleys * 5 * k * (k + 1)
+    if board.n >= 51:
+        s2, s3 = 5 * (b / 4) * (b / 4 + 1), 5 * (b / 2) * (b / 2 + 1)
+    else:
+        s2, s3 = even(6), even(3)
+    s2, s3 = round10(s2), round10(s3)
+    return s2, max(s3, s2 + 10)
+
+
+def level_texts(board, calibration):
+    """The map file and the health file of one board."""
+    scale, marks = 1.0, None
+    if board.n in calibration:
+        scale, s2, s3 = calibration[board.n]
+        marks = (s2, s3)
+    s2, s3 = marks or provisional_stars(board)
+    health = {rc: scaled(h, scale) for rc, h in board.health.items()}
+    lines = ["MODE 1", "SIZE %d/%d" % (COLS, ROWS), "STARS %d/%d" % (s2, s3), "USEDGRID %d" % board.used_rows(),
+             "USEBALLS %d" % (100 if board.n >= 51 else 50)]
     hl = []
     for r in range(ROWS):
-        lines.append(" ".join(str(codes.get((r, c), 0)) for c in range(COLS)))
-        hl.append(" ".join(str(health.get((r, c), 0) if codes.get((r, c), 0) in BRICK_CODES else 0)
+        lines.append(" ".join(str(board.codes.get((r, c), 0)) for c in range(COLS)))
+        hl.append(" ".join(str(health[(r, c)] if board.codes.get((r, c), 0) in BRICK_CODES else 0)
                            for c in range(COLS)))
-    with open(os.path.join(OUT_DIR, str(n)), "w") as f:
-        f.write("\n".join(lines) + "\n")
-    with open(os.path.join(OUT_DIR, "%d-%d" % (n, n)), "w") as f:
-        f.write("\n".join(hl) + "\n")
-    return {"rows": used, "bricks": bricks, "maxhp": max(health.values()),
-            "tri": sum(1 for v in codes.values() if 6 <= v <= 9),
-            "picks": sum(1 for v in codes.values() if v in PICKUP_CODES)}
+    return "\n".join(lines) + "\n", "\n".join(hl) + "\n", scale, (s2, s3)
 
 
-def floor10(x):
-    return int(x // 10 * 10)
+LEVEL_NUMBERS = list(range(1, 60))
 
 
-def thresholds(n, bot):
-    """STARS from the bot's scores: 3 stars at 90 % of the greedy bot's score, 2 stars at the naive
-    bot's score, kept between 40 % and 70 % of the greedy one."""
-    g, nv = int(bot["greedy_score"]), int(bot["naive_score"])
-    s3 = max(20, floor10(0.9 * g))
-    s2 = floor10(min(max(nv, 0.4 * g), 0.7 * g))
-    s2 = max(10, min(s2, s3 - 10))
-    return s2, s3
+def file_names(n):
+    return [str(n), "%d-%d" % (n, n)]
 
 
-def run_bot(bot, n):
-    out = subprocess.run([bot, "--levels", OUT_DIR, str(n)], capture_output=True, text=True, check=True).stdout
-    line = [l for l in out.splitlines() if l.startswith("level=")][-1]
-    return dict(p.split("=", 1) for p in line.split())
+def write_all(out_dir, calibration):
+    os.makedirs(out_dir, exist_ok=True)
+    for n in LEVEL_NUMBERS:
+        map_text, health_text, _, _ = level_texts(build(n), calibration)
+        for name, text in zip(file_names(n), (map_text, health_text)):
+            with open(os.path.join(out_dir, name), "w", newline="\n") as f:
+                f.write(text)
 
 
-def save_stars(stars):
-    with open(STARS_FILE, "w") as f:
-        f.write("# STARS thresholds of every level, from the level bot (tools/make_levels.py --calibrate).\n")
-        f.write("# level star2 star3 then what the bot found and what the board holds\n")
-        for n in sorted(stars):
-            s2, s3, extra = stars[n]
-            f.write("%d %d %d %s\n" % (n, s2, s3, " ".join("%s=%s" % kv for kv in extra.items())))
+def check(calibration):
+    with tempfile.TemporaryDirectory() as tmp:
+        write_all(tmp, calibration)
+        differ = []
+        for n in LEVEL_NUMBERS:
+            for name in file_names(n):
+                shipped = os.path.join(OUT_DIR, name)
+                if not os.path.isfile(shipped) or not filecmp.cmp(os.path.join(tmp, name), shipped, shallow=False):
+                    differ.append(name)
+    if differ:
+        print("data/levels differs from what tools/make_levels.py writes: " + " ".join(differ))
+        print("rerun python3 tools/make_levels.py and commit the files")
+        return 1
+    print("data/levels: all %d files as the maker writes them" % (2 * len(LEVEL_NUMBERS)))
+    return 0
 
 
-def report(stars):
-    print("| lvl | rows | bricks | max hp | tri | pick-ups | bot | volleys | bot score | naive score | STARS 2/3 |")
+NAMES = {2: "chance", 3: "ball", 4: "coin", 5: "reducer", 10: "col", 11: "row", 12: "row+col", 13: "double",
+         14: "power"}
+
+
+def report(calibration):
+    print("| level | figure | class | symmetric | rows | bricks | triangles | total health | scale | STARS | pick-ups |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
-    for n in sorted(stars):
-        s2, s3, x = stars[n]
-        print("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %d/%d |" % (
-            n, x.get("rows"), x.get("bricks"), x.get("maxhp"), x.get("tri"), x.get("picks"),
-            x.get("greedy_result"), x.get("greedy_volleys"), x.get("greedy_score"),
-            "%s (%s)" % (x.get("naive_score"), x.get("naive_result")) if n <= 50 else x.get("naive_score") + " (median)",
-            s2, s3))
+    for n in LEVEL_NUMBERS:
+        b = build(n)
+        _, health_text, scale, (s2, s3) = level_texts(b, calibration)
+        total = sum(int(v) for v in health_text.split())
+        picks = {}
+        for v in b.pickups():
+            picks[NAMES[v]] = picks.get(NAMES[v], 0) + 1
+        tri = sum(1 for v in b.codes.values() if 6 <= v <= 9)
+        top = min(r for (r, c), v in b.codes.items() if v)
+        print("| %d | %s | %s | %s | %d | %d | %d | %d | %g | %d/%d | %s |" % (
+            n, b.figure, b.kind, "yes" if b.symmetric() else "no", ROWS - top, len(b.bricks()), tri, total, scale,
+            s2, s3, " ".join("%s%s" % (k, "x%d" % v if v > 1 else "") for k, v in picks.items())))
 
 
-def show(n):
-    """Prints a board: health for bricks, triangles as <slope><health>, pick-ups as P<code>."""
-    codes, health, used = build(n)
+def show(n, calibration):
+    """Prints a board: health for bricks, triangles as <slope><health>, pick-ups by name."""
+    b = build(n)
+    scale = calibration.get(n, (1.0,))[0]
     slopes = {6: "\\", 7: "/", 8: "/", 9: "\\"}
-    print("level %d" % n)
-    for r in range(used):
+    print("level %d: %s (%s)" % (n, b.figure, b.kind))
+    for r in range(ROWS):
         out = []
         for c in range(COLS):
-            v = codes.get((r, c), 0)
+            v = b.codes.get((r, c), 0)
             if v == 0:
                 out.append(".")
-            elif v == 1:
-                out.append(str(health[(r, c)]))
-            elif v in slopes:
-                out.append(slopes[v] + str(health[(r, c)]))
+            elif v in BRICK_CODES:
+                out.append(slopes.get(v, "") + str(scaled(b.health[(r, c)], scale)))
             else:
-                out.append("P%d" % v)
+                out.append(NAMES[v][:4])
         print(" ".join("%4s" % x for x in out))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--calibrate", metavar="LEVEL_BOT")
-    ap.add_argument("--report", action="store_true")
-    ap.add_argument("-j", type=int, default=os.cpu_count() or 2)
-    ap.add_argument("--show", type=int, nargs="*", help="print these levels' boards")
-    ap.add_argument("--only", type=int, nargs="*", help="calibrate just these levels")
+    ap.add_argument("--out", metavar="DIR", help="write the files here instead of data/levels")
+    ap.add_argument("--unscaled", action="store_true", help="ignore tools/level_calibration.txt")
+    ap.add_argument("--check", action="store_true", help="compare what the maker writes with data/levels")
+    ap.add_argument("--report", action="store_true", help="print a table of the boards")
+    ap.add_argument("--show", type=int, nargs="+", metavar="N", help="print these levels' boards")
     args = ap.parse_args()
-    stars = read_stars()
+    calibration = {} if args.unscaled else read_calibration(CALIBRATION_FILE)
+    if args.check:
+        return check(calibration)
     if args.report:
-        report(stars)
-        return
+        report(calibration)
+        return 0
     if args.show:
         for n in args.show:
-            show(n)
-        return
-    levels = list(range(1, 60))
-    os.makedirs(OUT_DIR, exist_ok=True)
-    info = {n: write_level(n, stars) for n in levels}
-    if not args.calibrate:
-        return
-    todo = args.only or levels
-    with concurrent.futures.ThreadPoolExecutor(args.j) as pool:
-        results = dict(zip(todo, pool.map(lambda n: run_bot(args.calibrate, n), todo)))
-    for n in todo:
-        bot = results[n]
-        s2, s3 = thresholds(n, bot)
-        extra = dict(info[n])
-        extra.update({k: bot[k] for k in ("greedy_result", "greedy_volleys", "greedy_score", "naive_result",
-                                            "naive_volleys", "naive_score")})
-        stars[n] = (s2, s3, extra)
-        if bot["greedy_result"] != "clear":
-            print("level %d: the bot did not clear it (%s)" % (n, bot["greedy_result"]), file=sys.stderr)
-    save_stars(stars)
-    for n in todo:
-        write_level(n, stars)
-    report({n: stars[n] for n in todo})
+            show(n, calibration)
+        return 0
+    write_all(args.out or OUT_DIR, calibration)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -45,7 +45,9 @@ run_installed() {
     [ "$out" = "Volley Bricks $version" ] || fail "--version printed '$out', not 'Volley Bricks $version'"
 
     local level3=$root/share/volleybricks/levels/3-3
-    sed -i '1s/^[0-9]*/4321/' "$level3"
+    # The first non-zero value of the health file is the first brick's (every other cell holds
+    # 0), wherever the board stands on the map.
+    sed -i -E '0,/(^| )[1-9][0-9]*/s//\14321/' "$level3"
     data=$(mktemp -d)
     trap 'rm -rf "$data"' RETURN
     "$game" --headless --frames 120 --scene play --mode level --level 3 --data-dir "$data" \
