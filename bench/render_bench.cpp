@@ -11,6 +11,8 @@
 // draw_calls (SDL draw calls: geometry batches and texture copies) and triangles per frame,
 // frozen (1 if time had to be frozen to keep the volley up).
 //
+// BM_fast_forward_frame times the engine's frame too, at game speed 4.
+//
 // Run pinned to one core: taskset -c 2 build-<name>/render_bench
 #include <benchmark/benchmark.h>
 
@@ -119,6 +121,39 @@ void BM_play_frame(benchmark::State& state) {
     state.counters["frozen"] = frozen ? 1 : 0;
 }
 BENCHMARK(BM_play_frame)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
+
+// The whole frame of a fast-forwarded volley: the engine's frame at game speed 4 (physics takes
+// 4 fixed steps a frame at 120 Hz, 8 at 60 Hz) plus observe() and draw(), all timed. The
+// argument is the display's rate in Hz. Nothing is frozen here (a frozen frame runs no physics):
+// the first balls may come home during the run, balls_in_flight says how many stayed up.
+void BM_fast_forward_frame(benchmark::State& state) {
+    scene s;
+    std::string why;
+    if (!s.target.ok() || !s.view.text_ok()) {
+        state.SkipWithError("no software renderer or no font");
+        return;
+    }
+    if (!s.prepare(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        s.step();
+        s.view.draw(*s.f.e);
+    }
+    const float dt = 1.f / static_cast<float>(state.range(0));
+    s.f.e->set_game_speed(4);
+    size_t min_balls = balls_in_flight(*s.f.e);
+    for (auto _ : state) {
+        s.f.e->frame(dt);
+        s.view.observe(*s.f.e);
+        s.view.draw(*s.f.e);
+        min_balls = std::min(min_balls, balls_in_flight(*s.f.e));
+    }
+    state.counters["speed"] = s.f.e->game_speed();
+    state.counters["balls_in_flight"] = static_cast<double>(min_balls);
+}
+BENCHMARK(BM_fast_forward_frame)->Arg(120)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
 
 }  // namespace
 

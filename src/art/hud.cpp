@@ -1,5 +1,5 @@
 // The UI's own art: the rounded card and the plain bar, coins and stars, the booster buttons,
-// the slider's track, the danger bar and the burst behind a reward.
+// fast-forward, the slider's track, the danger bar and the burst behind a reward.
 #include <algorithm>
 #include <cmath>
 
@@ -125,6 +125,16 @@ void paint_ui_booster_reducer(const ui_paint& p) {
     }
 }
 
+// Fast-forward: two arrowheads pointing on, in the fall-down booster's blue (its caption, the
+// speed, sits under them).
+void paint_ui_booster_fast(const ui_paint& p) {
+    const xform f = booster_card(p);
+    const float a = p.col.a;
+    const rgba c = px({0.35f, 0.85f, 1.f, a});
+    paint::poly(p.b, f, {{-0.4f, 0.26f}, {-0.4f, -0.26f}, {-0.02f, 0}}, c);
+    paint::poly(p.b, f, {{0.02f, 0.26f}, {0.02f, -0.26f}, {0.4f, 0}}, c);
+}
+
 void paint_ui_slider_track(const ui_paint& p) {
     const float h = p.size.y * 0.3f;
     p.b.fill_rounded_rect(p.center, {p.size.x * 0.5f, h * 0.5f}, h * 0.5f, px(p.col));
@@ -184,6 +194,7 @@ void register_hud_art(painter_registry& r) {
         {"booster_ten", paint_ui_booster_ten, still},
         {"booster_fall", paint_ui_booster_fall, still},
         {"booster_reducer", paint_ui_booster_reducer, still},
+        {"booster_fast", paint_ui_booster_fast, still},
         {"slider_track", paint_ui_slider_track, still},
         {"danger", paint_ui_danger, nullptr},  // pulses
         {"burst", paint_ui_burst, nullptr},    // spins

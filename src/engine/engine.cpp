@@ -309,6 +309,7 @@ void engine::do_scene_load(int index) {
     active_scene_index_ = index;
     active_scene_name_ = it->second.name;
     physics_accumulator_ = 0;
+    time_.game_speed = 1;  // a fast-forward belongs to the scene's play
     build_scope scope(*this);
     if (it->second.build) it->second.build(*this);
 }
@@ -438,6 +439,7 @@ std::string engine::dump_state() const {
     w.key("frame").value(time_.frame_count);
     w.key("time").value(time_.time);
     w.key("time_scale").value(time_.time_scale);
+    w.key("speed").value(time_.game_speed);
     w.key("prefs").begin_object();
     if (prefs_) {
         for (auto& [k, v] : prefs_->entries()) {
@@ -471,7 +473,8 @@ void engine::frame(float unscaled_dt_seconds) {
 
     // 1. Work handed over from other threads; input, UI hit list, UI events queued.
     phase_input();
-    // 2. Game time advances; fixed physics steps, each followed by its event dispatch.
+    // 2. Game time advances (time scale x game speed); fixed physics steps, each followed by
+    //    its event dispatch.
     time_.unscaled_delta_time = std::clamp(unscaled_dt_seconds, 0.f, time_state::max_delta_seconds);
     phase_fixed_steps();
     // 3. start for new behaviours, then update of every active behaviour.
@@ -570,7 +573,8 @@ void engine::phase_input() {
 }
 
 void engine::phase_fixed_steps() {
-    time_.delta_time = time_.unscaled_delta_time * time_.time_scale;
+    const float sped_up = std::min(time_.unscaled_delta_time * time_.game_speed, time_state::max_game_delta_seconds);
+    time_.delta_time = sped_up * time_.time_scale;
     time_.time += time_.delta_time;
     time_.unscaled_time += time_.unscaled_delta_time;
     physics_accumulator_ += time_.delta_time;

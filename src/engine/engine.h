@@ -4,8 +4,9 @@
 // Frame order (engine::frame is the one place it is written down):
 //  1. Input: work posted from other threads runs; queued events become this frame's pointer and
 //     back-key state; the UI hit list under the pointer is computed; UI events are queued.
-//  2. Fixed steps: game time advances by frame time x time scale; physics steps at 1/120 s as
-//     often as the accumulated game time allows, each step followed by its event dispatch.
+//  2. Fixed steps: game time advances by frame time x time scale x game speed; physics steps at
+//     1/120 s as often as the accumulated game time allows, each step followed by its event
+//     dispatch.
 //  3. start for behaviours that have not started, then update of every active behaviour, in
 //     creation order.
 //  4. UI events queued in step 1 are delivered.
@@ -46,9 +47,16 @@ struct time_state {
     float delta_time = 0;  // this frame, scaled
     float unscaled_delta_time = 0;
     float time_scale = 1;
+    // Fast-forward, on top of the time scale: 2 runs game time (physics, waits, repeating calls)
+    // twice as fast. The panels' 0 and 1 go to the time scale and leave it alone, so a panel
+    // that freezes time and then lets it go finds the speed where it was.
+    float game_speed = 1;
     uint64_t frame_count = 0;
     // The largest frame time taken at once; a longer stall is cut to it.
     static constexpr float max_delta_seconds = 0.1f;
+    // The most game time one frame advances at any speed (24 physics steps): a frame slowed by
+    // its own catch-up does not ask for still more steps in the next, it runs below the speed.
+    static constexpr float max_game_delta_seconds = 0.2f;
 };
 
 struct input_state {
@@ -173,6 +181,9 @@ public:
     float delta_time() const { return time_.delta_time; }
     float time_scale() const { return time_.time_scale; }
     void set_time_scale(float s) { time_.time_scale = s < 0 ? 0 : s; }
+    // Game speed (fast-forward); see time_state::game_speed. A scene load sets it back to 1.
+    float game_speed() const { return time_.game_speed; }
+    void set_game_speed(float s) { time_.game_speed = s < 0 ? 0 : s; }
     const input_state& input() const { return input_; }
     physics_world& physics() { return *physics_; }
     ui_system& ui() { return *ui_; }

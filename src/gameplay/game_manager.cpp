@@ -15,6 +15,7 @@
 #include "services/PlayGameScript.h"
 #include "shooting/ball_common_script.h"
 #include "shooting/ball_controller.h"
+#include "shooting/fast_forward.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
 #include "sound/setting_panel_script.h"
@@ -547,6 +548,7 @@ void game_manager::check_game_complete() {
     if (level_completed_ || !game_over()) return;
     level_completed_ = true;
     game_play = true;
+    fast_forward::volley_over();  // balls still in flight finish at normal speed
     if (auto* s = sound()) s->game_complete();
     pref_store& store = prefs();
     auto earn = [&](int n, game_object* star_image) {
@@ -683,6 +685,7 @@ void set_interactable(game_object* button, bool on) {
 void game_manager::ball_fall_down() {
     play_click();
     balls_fall_down_activate = true;
+    fast_forward::volley_over();  // the balls drop home at normal speed
     if (power_balls_activate) power_balls_activate = false;
     // Every switched-on pooled ball, not only balls_in_scene: a ball is "in play" by being on.
     if (object_polling* pool = object_polling::instance ? object_polling::instance : object_pool) {

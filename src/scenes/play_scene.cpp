@@ -20,6 +20,7 @@
 #include "shooting/Ball_stoper.h"
 #include "shooting/Line_manager.h"
 #include "shooting/ball_controller.h"
+#include "shooting/fast_forward.h"
 #include "shooting/slider_script.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
@@ -98,7 +99,7 @@ struct play_parts {
     game_object *arcade_view = nullptr, *level_view = nullptr;
     game_object *step_level = nullptr, *coins_level = nullptr, *score = nullptr, *bricks_left = nullptr;
     game_object* ten_level = nullptr;
-    game_object *fall_down = nullptr, *reducer = nullptr, *slider = nullptr;
+    game_object *fall_down = nullptr, *reducer = nullptr, *slider = nullptr, *fast = nullptr;
     game_object *alert = nullptr, *reducer_effect = nullptr, *demo = nullptr;
     // The panels.
     game_object *pause_panel = nullptr, *setting_panel = nullptr, *tutorial = nullptr;
@@ -266,6 +267,21 @@ void build_hud(engine& e, play_parts& p) {
     slider_object.ui().make_image("slider_track", {0.2f, 0.22f, 0.3f, 1});
     p.aim->slider = slider_object.add_behaviour<slider_script>();
     p.slider = &slider_object;
+    // Fast-forward: shown only while a volley flies, when the slider (and the reducer) are
+    // hidden, so it takes the slider's place between the fall-down and the +10 boosters.
+    game_object& fast = image(e, "fast_forward_btn", &bottom, {0, 0}, {150, 130}, panel_card, "booster_fast");
+    fast.ui().make_button();
+    fast.anim();
+    game_object& speed = label(e, "speed", &fast, {0, -48}, "1x", 30, accent);
+    fast.ui().button->on_click.push_back([] {
+        if (fast_forward::instance) fast_forward::instance->press();
+    });
+    p.fast = &fast;
+    // On an object that stays on: the button is hidden most of the time. Made after the
+    // launcher, so it sees a release in the frame it happens.
+    fast_forward* ff = e.create("fast_forward").add_behaviour<fast_forward>();
+    ff->button = &fast;
+    ff->label = &speed;
 
     p.alert = &pin_bottom(image(e, "alert_image", &canvas_object, {0, -canvas_h / 2 + bottom_bar_h + 190}, {900, 40},
                                 {0.98f, 0.30f, 0.30f, 0.85f}, "danger"));

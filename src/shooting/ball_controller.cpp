@@ -14,6 +14,7 @@
 #include "saved/saved_keys.h"
 #include "shooting/Ball_stoper.h"
 #include "shooting/Line_manager.h"
+#include "shooting/fast_forward.h"
 #include "shop/shop_panel_script.h"
 #include "sound/audio_manager.h"
 
@@ -262,6 +263,9 @@ void ball_controller::ball_fun() {
             show(gm->alert_image, false);
             object().sprite().visible = true;
             if (gm->balls_in_scene.empty()) {
+                // Every ball is home: whatever follows (the advance, a loss, a completion) runs
+                // at normal speed.
+                fast_forward::volley_over();
                 gm->touch_brick_counter = 0;
                 if (gm->mode() == keys::mode_level) gm->check_game_complete();
                 current_ball_state = ball_state::endshot;

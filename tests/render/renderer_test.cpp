@@ -220,7 +220,8 @@ TEST(RenderTextures, ChangingBrickNumbersMakeNoTexture) {
 // A play frame seen once is in the sprite cache: the frames after it, with the volley flying,
 // bricks flashing under hits and numbers counting down, make no texture. Animated art (pick-ups
 // breathe, the coin turns) has one picture per step of its turn, so that board is warmed for a
-// whole turn first.
+// whole turn first: while aiming, then into the volley. The frames checked stay under 5 s of
+// flight, when the fast-forward button appears (a new element, not a steady frame).
 TEST(RenderTextures, ASteadyPlayFrameMakesNoTextureOnceSeen) {
     std::map<int, int> bricks, with_pickups;
     for (int k = 0; k < 60; ++k) bricks[k] = k % 5 == 4 ? 6 + (k / 5) % 4 : 1;  // squares and the four triangles
@@ -229,13 +230,18 @@ TEST(RenderTextures, ASteadyPlayFrameMakesNoTextureOnceSeen) {
     const struct {
         const char* board;
         const std::map<int, int>& cells;
-        double warm_seconds;  // of game time, drawing every frame; at least one frame
-    } cases[] = {{"bricks", bricks, 0}, {"bricks and pick-ups", with_pickups, 4.0}};
+        double aim_warm_seconds;  // of game time before the shot, drawing every frame
+        double warm_seconds;      // of game time after it; at least one frame
+    } cases[] = {{"bricks", bricks, 0, 0}, {"bricks and pick-ups", with_pickups, 4.0, 3.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.board);
         render_fixture f;
         ASSERT_TRUE(f.start_level(keys::mode_level, 3, map_text("STARS 10/20\n", c.cells),
                                   health_text([](int k) { return 200 + 37 * (k % 9); })));
+        for (const double a0 = f.e->time().time; f.e->time().time - a0 < c.aim_warm_seconds;) {
+            f.step();
+            f.draw();
+        }
         f.shoot({3.9f, -5.3f});
         f.view.observe(*f.e);
         const double t0 = f.e->time().time;
