@@ -16,6 +16,7 @@
 //
 // Objects made during an update act from the next frame; objects destroyed are swept in step 6.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -279,6 +280,10 @@ private:
     std::vector<game_object*> destroy_queue_;
     std::vector<routine_slot> routines_;
     std::vector<std::unique_ptr<invoke_slot>> invokes_;
+    std::vector<std::unique_ptr<invoke_slot>> spare_invokes_;  // spent slots, for reuse
+    std::vector<game_object*> destroy_marks_, sweep_batch_;    // reused by destroy and the sweep
+    std::deque<std::vector<game_object*>> subtrees_;           // destroy_now's lists, by depth
+    size_t subtree_depth_ = 0;
     std::vector<size_t> due_;
     uint64_t next_routine_id_ = 1;
     uint64_t next_invoke_order_ = 1;
