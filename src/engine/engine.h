@@ -119,6 +119,8 @@ public:
         return nullptr;
     }
     size_t object_count() const { return objects_.size(); }
+    // Objects made since the engine started (created or instantiated), destroyed ones included.
+    uint64_t objects_made() const { return next_creation_index_ - 1; }
     template <class F>
     void for_each_object(F&& f) const {
         for (auto& o : objects_) f(*o);

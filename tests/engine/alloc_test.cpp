@@ -5,6 +5,7 @@
 // (engine/heap_count.h).
 #include <execinfo.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +34,8 @@ struct site {
 site sites[max_sites];
 std::atomic<int> site_count{0};
 std::atomic<bool> keeping_sites{false};
+std::atomic<bool> one_thread{false};
+std::atomic<pthread_t> counted_thread{};
 thread_local bool in_hook = false;
 
 }  // namespace
@@ -43,6 +46,7 @@ namespace {
 
 void note(std::atomic<long>& calls) {
     if (!counting.load(std::memory_order_relaxed)) return;
+    if (one_thread.load(std::memory_order_relaxed) && !pthread_equal(pthread_self(), counted_thread.load())) return;
     calls.fetch_add(1, std::memory_order_relaxed);
     if (!keeping_sites.load(std::memory_order_relaxed) || in_hook) return;
     const int i = site_count.fetch_add(1, std::memory_order_relaxed);
@@ -127,7 +131,7 @@ bool replaced() {
 #endif
 }
 
-void begin(bool keep_sites) {
+void begin(bool keep_sites, bool this_thread_only) {
     if (keep_sites) {
         void* warm[2];
         backtrace(warm, 2);  // loads the unwinder now, outside the count
@@ -135,6 +139,8 @@ void begin(bool keep_sites) {
     new_calls = 0;
     malloc_calls = 0;
     keeping_sites = keep_sites;
+    counted_thread = pthread_self();
+    one_thread = this_thread_only;
     counting = true;
 }
 

@@ -12,8 +12,9 @@
 namespace vb::testing::heap {
 
 bool replaced();
-// Counts from zero; with `sites`, call stacks are kept too (added to those kept before).
-void begin(bool sites = false);
+// Counts from zero; with `sites`, call stacks are kept too (added to those kept before); with
+// `this_thread_only`, only the calling thread's allocations count (workers are not the frame).
+void begin(bool sites = false, bool this_thread_only = false);
 void forget_sites();
 long end();  // stops counting; the number of allocations since begin()
 long count();
