@@ -12,7 +12,7 @@ namespace vb {
 void powerballs_script::on_trigger_enter(game_object& other) {
     log_line("POWER BALL TRIGGRED");
     if (other.tag != "Ball" && other.tag != "Extra_Balls") return;
-    log_line("POWER BALL colliding : " + other.tag);
+    log_line("POWER BALL colliding : ", other.tag);
     if (audio_manager::instance) audio_manager::instance->touch_powerup();
     game_manager* gm = game_manager::instance;
     if (gm) {
@@ -20,7 +20,7 @@ void powerballs_script::on_trigger_enter(game_object& other) {
         const bool split = marks && marks->double_activate;
         if (!gm->chance_balls_activate && !split && !gm->power_balls_activate) {
             gm->power_balls_activate = true;
-            log_line(std::string("POWER BAll Activated : ") + true_false(gm->power_balls_activate));
+            log_line("POWER BAll Activated : ", true_false(gm->power_balls_activate));
         }
         auto& board = gm->bricks_in_scene;
         board.erase(std::remove(board.begin(), board.end(), &object()), board.end());

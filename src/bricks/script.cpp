@@ -8,7 +8,7 @@ namespace vb {
 void script::start() { manager = eng().find_behaviour<game_manager>(); }
 
 void script::on_collision_enter(game_object& other) {
-    log_line("collider..................................." + other.tag);
+    log_line("collider...................................", other.tag);
     // Before start (or in a scene without one) the scene's registered manager stands in.
     game_manager* gm = manager ? manager : game_manager::instance;
     if (gm && gm->balls_fall_down_activate) return;

@@ -109,7 +109,7 @@ void coin_slider::show_task() {
             if (ui_image* full = image_of(full_score)) full->col = c;
         }
         bar.set_value(0);
-        log_line("task....." + std::to_string(next));
+        log_line("task.....", next);
     }
 }
 

@@ -152,7 +152,9 @@ game_object& engine::instantiate(const object_template& t, vec3 position, float 
 
 void engine::destroy(game_object& o) {
     if (o.destroy_requested_) return;
-    std::vector<game_object*> sub;
+    // Reused: nothing runs between collecting and marking that could destroy again.
+    std::vector<game_object*>& sub = destroy_marks_;
+    sub.clear();
     collect_subtree(o, sub);
     for (auto* s : sub) s->destroy_requested_ = true;
     destroy_queue_.push_back(&o);
@@ -245,7 +247,10 @@ void engine::disable_tree(game_object& o) {
 }
 
 void engine::destroy_now(game_object& root) {
-    std::vector<game_object*> sub;
+    // One reused list per nesting depth (a deque: a deeper list never moves a shallower one).
+    if (subtrees_.size() <= subtree_depth_) subtrees_.emplace_back();
+    std::vector<game_object*>& sub = subtrees_[subtree_depth_++];
+    sub.clear();
     collect_subtree(root, sub);
     if (root.active_in_hierarchy()) {
         // Switch the tree off without touching active_self, so handlers see the usual order.
@@ -279,6 +284,7 @@ void engine::destroy_now(game_object& root) {
         sib.erase(std::remove(sib.begin(), sib.end(), &root), sib.end());
         root.parent_ = nullptr;
     }
+    --subtree_depth_;
     // Ownership stays in objects_ until the sweep erases them together.
 }
 
@@ -298,7 +304,7 @@ void engine::load_scene_now(int index) { do_scene_load(index); }
 void engine::do_scene_load(int index) {
     auto it = scenes_.find(index);
     if (it == scenes_.end()) {
-        log_line("scene " + std::to_string(index) + " is not registered");
+        log_line("scene ", index, " is not registered");
         return;
     }
     std::vector<game_object*> roots;
@@ -320,7 +326,7 @@ routine_handle engine::start_routine(behaviour& owner, routine r) {
     routine::handle_type h = r.release();
     if (!h) return {};
     if (!owner.object_->active_in_hierarchy() || owner.object_->destroy_requested_) {
-        log_line("routine not started: object '" + owner.object_->name + "' is inactive");
+        log_line("routine not started: object '", owner.object_->name, "' is inactive");
         h.destroy();
         return {};
     }
@@ -399,9 +405,17 @@ void engine::compact_routines() {
 
 void engine::invoke_repeating(behaviour& owner, std::string_view name, std::function<void()> fn,
                               float first_delay_seconds, float period_seconds) {
-    auto inv = std::make_unique<invoke_slot>();
+    // A spent slot is reused: its name keeps its buffer.
+    std::unique_ptr<invoke_slot> inv;
+    if (spare_invokes_.empty()) {
+        inv = std::make_unique<invoke_slot>();
+    } else {
+        inv = std::move(spare_invokes_.back());
+        spare_invokes_.pop_back();
+        inv->dead = false;
+    }
     inv->owner = &owner;
-    inv->name = std::string(name);
+    inv->name.assign(name);
     inv->fn = std::move(fn);
     inv->next_due = time_.time + std::max(0.f, first_delay_seconds);
     inv->period = period_seconds;
@@ -458,7 +472,7 @@ std::string engine::dump_state() const {
         write(w);
     }
     w.key("log").begin_array();
-    for (auto& l : log().lines()) w.value(l);
+    for (std::string_view l : log().lines()) w.value(l);
     w.end_array();
     w.end_object();
     return w.str();
@@ -639,18 +653,29 @@ void engine::phase_routines() {
         // The call may cancel or add calls; slots live on the heap, so `best` stays valid.
         best->fn();
     }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const auto& inv) { return inv->dead; }),
-                   invokes_.end());
+    // Spent calls go to the spares, the rest keep their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < invokes_.size(); ++i) {
+        if (invokes_[i]->dead) {
+            invokes_[i]->fn = nullptr;  // its captures go now, not when the slot is reused
+            spare_invokes_.push_back(std::move(invokes_[i]));
+        } else {
+            if (kept != i) invokes_[kept] = std::move(invokes_[i]);
+            ++kept;
+        }
+    }
+    invokes_.resize(kept);
     compact_routines();
     in_routine_phase_ = false;
 }
 
 void engine::phase_sweep() {
     // Destroys requested during the sweep (from on_destroy) are taken in the same sweep.
+    // The two lists trade buffers, so both keep their capacity.
     while (!destroy_queue_.empty()) {
-        std::vector<game_object*> q;
-        q.swap(destroy_queue_);
-        for (auto* o : q) destroy_now(*o);
+        sweep_batch_.swap(destroy_queue_);
+        for (auto* o : sweep_batch_) destroy_now(*o);
+        sweep_batch_.clear();
     }
     if (!sweep_pending_) return;
     sweep_pending_ = false;

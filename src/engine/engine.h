@@ -17,6 +17,7 @@
 //
 // Objects made during an update act from the next frame; objects destroyed are swept in step 6.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,6 +127,8 @@ public:
         return nullptr;
     }
     size_t object_count() const { return objects_.size(); }
+    // Objects made since the engine started (created or instantiated), destroyed ones included.
+    uint64_t objects_made() const { return next_creation_index_ - 1; }
     template <class F>
     void for_each_object(F&& f) const {
         for (auto& o : objects_) f(*o);
@@ -290,6 +293,10 @@ private:
     std::vector<game_object*> destroy_queue_;
     std::vector<routine_slot> routines_;
     std::vector<std::unique_ptr<invoke_slot>> invokes_;
+    std::vector<std::unique_ptr<invoke_slot>> spare_invokes_;  // spent slots, for reuse
+    std::vector<game_object*> destroy_marks_, sweep_batch_;    // reused by destroy and the sweep
+    std::deque<std::vector<game_object*>> subtrees_;           // destroy_now's lists, by depth
+    size_t subtree_depth_ = 0;
     std::vector<size_t> due_;
     uint64_t next_routine_id_ = 1;
     uint64_t next_invoke_order_ = 1;

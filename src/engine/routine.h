@@ -18,12 +18,26 @@
 //   wait_seconds{0} loop advances one frame per step instead of spinning; wait_end_of_frame set
 //   before the end of a frame resumes at the end of that frame.
 // - Capture nothing by reference that may die before the routine does; behaviours own the data.
+// - Frames come from free lists by size class (routine_frames), not from the heap each time: a
+//   routine started in every contact costs no allocation once as many of its size have lived at
+//   once as will again. The lists keep what they were given until their thread ends.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 namespace vb {
+
+namespace routine_frames {
+// A block of at least `bytes`, aligned for any type. Frames larger than the largest class come
+// from the heap as usual.
+void* take(std::size_t bytes);
+// Gives back a block from take(bytes), with the same `bytes`.
+void give(void* block, std::size_t bytes) noexcept;
+// Blocks kept for reuse in this thread, over every class (for tests and figures).
+std::size_t kept();
+}  // namespace routine_frames
 
 enum class wait_kind : uint8_t { none, seconds, end_of_frame, next_frame };
 
@@ -34,6 +48,9 @@ public:
         double resume_at = 0;    // game clock, for wait_kind::seconds
         uint64_t set_frame = 0;  // frame in which the wait was set
         uint64_t set_tick = 0;   // engine phase tick when the wait was set
+
+        static void* operator new(std::size_t bytes) { return routine_frames::take(bytes); }
+        static void operator delete(void* block, std::size_t bytes) noexcept { routine_frames::give(block, bytes); }
 
         routine get_return_object() { return routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -11,7 +11,7 @@ void CanvasGraphicsRaycaster::update() {
     if (!eng().input().pointer_held) return;
     m_PointerEventData = eng().input().pointer_px;
     for (game_object* hit : m_Raycaster->hit_test(m_PointerEventData)) {
-        log_line("*****************************************Hit " + hit->name);
+        log_line("*****************************************Hit ", hit->name);
         raycasterResultObject = hit;
     }
 }

@@ -158,7 +158,7 @@ void game_manager::start() {
     refresh_booster_button(extra_ball_add_btn_level, prefs().get_int(keys::ten_ball_add));
     show(total_balls, true);
     set_label(total_balls, "x" + std::to_string(num_of_extraballs));
-    log_line("10ball" + std::to_string(prefs().get_int(keys::ten_ball_add)));
+    log_line("10ball", prefs().get_int(keys::ten_ball_add));
 }
 
 routine game_manager::run_after_some_time() {
@@ -654,7 +654,7 @@ bool game_manager::Check_ui() {
     bool hud = e.tag == "bottom";
     for (const char* n : hud_names) hud = hud || e.name == n;
     if (!hud) return false;
-    log_line("UI object Hit : " + e.name);
+    log_line("UI object Hit : ", e.name);
     return true;
 }
 

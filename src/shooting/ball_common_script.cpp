@@ -95,14 +95,14 @@ void ball_common_script::contact_begin(game_object& other) {
             for (game_object* b : gm->balls_in_scene)
                 if (auto* marks = b ? b->get_behaviour<ball_common_script>() : nullptr) marks->extra_ball_chance = 2.f;
             gm->chance_balls_activate = true;
-            log_line(std::string("CHANCE BAll Activated : ") + true_false(gm->chance_balls_activate));
+            log_line("CHANCE BAll Activated : ", true_false(gm->chance_balls_activate));
         }
         other.set_active(false);
     }
 }
 
 void ball_common_script::on_collision_exit(game_object& other) {
-    log_line("exit....." + other.tag);
+    log_line("exit.....", other.tag);
     // The diagonal face is a child collider; the health lives on the brick itself.
     game_object* target = brick_of(other);
     // Still on another collider of the same brick (a triangle's tip): its last end counts.

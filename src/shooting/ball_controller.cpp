@@ -151,7 +151,7 @@ void ball_controller::update() {
 
 void ball_controller::Release_mouse(game_object* /*player_ball*/) {
     if (stoper) stoper->first_ball_touch = false;
-    log_line(std::string("1...lauched") + true_false(launched));
+    log_line("1...lauched", true_false(launched));
     if (launched) return;
     log_line("2...............");
     if (!manage) return;

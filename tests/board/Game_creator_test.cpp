@@ -107,7 +107,7 @@ struct loader_fixture {
 
 int lines_containing(const std::string& needle) {
     int n = 0;
-    for (const std::string& l : log().lines())
+    for (std::string_view l : log().lines())
         if (l.find(needle) != std::string::npos) ++n;
     return n;
 }

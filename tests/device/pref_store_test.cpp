@@ -110,7 +110,7 @@ std::vector<std::string> broken_files(const temp_dir& dir) {
 size_t log_lines_mentioning(const std::string& needle) {
     const auto& lines = vb::log().lines();
     return static_cast<size_t>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
+        lines.begin(), lines.end(), [&](std::string_view l) { return l.find(needle) != std::string::npos; }));
 }
 
 class PrefStoreTest : public ::testing::Test {

@@ -1,14 +1,21 @@
 // A volley in flight must not touch the heap: on a phone a frame that allocates is a frame that
 // may stall. Global operator new is replaced for the whole test binary, and so is malloc (Box2D
 // takes its memory through b2Alloc, which is malloc), but both only count while `counting` is
-// set, so every other test runs as usual.
+// set, so every other test runs as usual. The counters serve the other counting tests too
+// (engine/heap_count.h).
+#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/heap_count.h"
 #include "engine/physics_world_fixture.h"
 
 namespace {
@@ -17,6 +24,20 @@ std::atomic<bool> counting{false};
 std::atomic<long> new_calls{0};
 std::atomic<long> malloc_calls{0};
 
+// Call stacks of counted allocations, in a fixed array: the hook must not allocate to keep them.
+constexpr int site_depth = 14;
+constexpr int max_sites = 4096;
+struct site {
+    void* pcs[site_depth];
+    int depth;
+};
+site sites[max_sites];
+std::atomic<int> site_count{0};
+std::atomic<bool> keeping_sites{false};
+std::atomic<bool> one_thread{false};
+std::atomic<pthread_t> counted_thread{};
+thread_local bool in_hook = false;
+
 }  // namespace
 
 // ASan brings its own allocator; replacing it would blind the sanitizer.
@@ -24,7 +45,15 @@ std::atomic<long> malloc_calls{0};
 namespace {
 
 void note(std::atomic<long>& calls) {
-    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+    if (!counting.load(std::memory_order_relaxed)) return;
+    if (one_thread.load(std::memory_order_relaxed) && !pthread_equal(pthread_self(), counted_thread.load())) return;
+    calls.fetch_add(1, std::memory_order_relaxed);
+    if (!keeping_sites.load(std::memory_order_relaxed) || in_hook) return;
+    const int i = site_count.fetch_add(1, std::memory_order_relaxed);
+    if (i >= max_sites) return;
+    in_hook = true;  // backtrace() may allocate on its first call
+    sites[i].depth = backtrace(sites[i].pcs, site_depth);
+    in_hook = false;
 }
 
 }  // namespace
@@ -91,6 +120,60 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { __libc_free(p)
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
 #endif
+
+namespace vb::testing::heap {
+
+bool replaced() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+void begin(bool keep_sites, bool this_thread_only) {
+    if (keep_sites) {
+        void* warm[2];
+        backtrace(warm, 2);  // loads the unwinder now, outside the count
+    }
+    new_calls = 0;
+    malloc_calls = 0;
+    keeping_sites = keep_sites;
+    counted_thread = pthread_self();
+    one_thread = this_thread_only;
+    counting = true;
+}
+
+void forget_sites() { site_count = 0; }
+
+long count() { return new_calls.load() + malloc_calls.load(); }
+
+long end() {
+    counting = false;
+    keeping_sites = false;
+    return count();
+}
+
+std::string sites_report(int groups) {
+    const int n = std::min(site_count.load(), max_sites);
+    std::map<std::vector<void*>, int> by_stack;
+    for (int i = 0; i < n; ++i) ++by_stack[std::vector<void*>(sites[i].pcs, sites[i].pcs + sites[i].depth)];
+    std::vector<std::pair<int, std::vector<void*>>> order;
+    for (auto& [stack, times] : by_stack) order.push_back({times, stack});
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string out;
+    for (int g = 0; g < groups && g < static_cast<int>(order.size()); ++g) {
+        const auto& [times, stack] = order[g];
+        out += std::to_string(times) + " x\n";
+        char** names = backtrace_symbols(stack.data(), static_cast<int>(stack.size()));
+        // The first two frames are the counting hook itself.
+        for (size_t f = 2; names && f < stack.size(); ++f) out += std::string("    ") + names[f] + "\n";
+        std::free(names);
+    }
+    return out;
+}
+
+}  // namespace vb::testing::heap
 
 namespace {
 

@@ -25,7 +25,7 @@ TEST(platform_log, keeps_the_most_recent_lines_oldest_first_and_cuts_long_ones) 
         for (size_t i = 0; i < r.written; ++i) log.line("line " + std::to_string(i));
         ASSERT_EQ(log.lines().size(), std::min(r.written, kept));
         size_t expected = r.first_kept;
-        for (const std::string& l : log.lines()) EXPECT_EQ(l, "line " + std::to_string(expected++));
+        for (std::string_view l : log.lines()) EXPECT_EQ(l, "line " + std::to_string(expected++));
         EXPECT_EQ(expected, r.written);
         if (r.written > 0) {
             EXPECT_TRUE(log.contains("line " + std::to_string(r.written - 1)));

@@ -52,7 +52,8 @@ bool logged(std::string_view needle) { return vb::log().contains(needle); }
 
 [[noreturn]] void fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "fuzz_store: %s: %s\n", what, detail.c_str());
-    for (const auto& line : vb::log().lines()) std::fprintf(stderr, "  log: %s\n", line.c_str());
+    for (const auto& line : vb::log().lines())
+        std::fprintf(stderr, "  log: %.*s\n", static_cast<int>(line.size()), line.data());
     abort();
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 int completion_lines() {
     int n = 0;
-    for (const auto& l : log().lines())
+    for (std::string_view l : log().lines())
         if (l.rfind("Total_Stars......", 0) == 0) ++n;
     return n;
 }

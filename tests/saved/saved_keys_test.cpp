@@ -189,7 +189,7 @@ TEST(saved_keys, values_the_game_never_writes_are_reset_to_their_default_one_lin
         EXPECT_EQ(store->entries().size(), 2u);  // absent keys stay absent for the default writers
         EXPECT_EQ(vb::log().lines().size(), r.reset ? 1u : 0u);
         if (r.reset && !vb::log().lines().empty()) {
-            const std::string& line = vb::log().lines()[0];
+            const std::string_view line = vb::log().lines()[0];
             EXPECT_NE(line.find(std::string("\"") + r.key + "\""), std::string::npos) << line;
             EXPECT_NE(line.find("which the game never writes; reset to"), std::string::npos) << line;
         }

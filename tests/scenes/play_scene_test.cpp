@@ -198,7 +198,7 @@ TEST(PlayScene, AMissingLevelLogsOnceOffersNoShotAndGoesHome) {
     f.start("yes", 9);
     f.frames(90);
     int lines = 0;
-    for (auto& l : log().lines())
+    for (std::string_view l : log().lines())
         if (l.find("Levels/9") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(f.e->active_scene_index(), home_scene_index);

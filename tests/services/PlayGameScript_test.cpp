@@ -62,7 +62,7 @@ struct services_fixture : play_fixture {
 
 int count_lines(const std::string& line) {
     int n = 0;
-    for (const std::string& l : log().lines()) n += l == line ? 1 : 0;
+    for (std::string_view l : log().lines()) n += l == line ? 1 : 0;
     return n;
 }
 

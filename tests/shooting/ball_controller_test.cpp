@@ -15,7 +15,7 @@ using vb::vec3;
 using namespace vb::shot_test;
 
 bool logged(const std::string& line) {
-    for (const auto& l : vb::log().lines())
+    for (std::string_view l : vb::log().lines())
         if (l == line) return true;
     return false;
 }

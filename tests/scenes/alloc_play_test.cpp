@@ -1,0 +1,147 @@
+// The real game in play does not touch the heap once steady: the play scene through the engine
+// headless, driven by presses and releases as a player gives them, every frame counted on its
+// own (operator new and malloc, replaced for this binary: engine/heap_count.h), on the thread
+// that runs the frames.
+//
+// Steady, as counted here:
+// - Warm-up first. The hundred-balls volley on level 51 (101 balls) is played once as a whole
+//   game, then the scene is loaded again, as the restart button does, and the same volley is
+//   counted; the arcade game plays its first 20 turns, then every later turn is counted until
+//   the game is lost. By then the pools, the log's arena, the routine frame lists, the engine's
+//   lists and Box2D's block allocator have reached their size.
+// - Every frame from the release to the last ball home must allocate nothing, except two kinds
+//   of frame that are not steady and are reported, not asserted: a frame in which the engine
+//   made objects (a broken brick's particles and score pop-up are instantiated from their
+//   templates), and the frame in which the turn ends (the board moves, the store is written,
+//   panels open).
+// - Enough counted frames are asserted that the claim cannot pass on an empty volley.
+//
+// Both are disabled until the last steady-frame allocations are gone (run them with
+// --gtest_also_run_disabled_tests): in the level-51 replay, 56 of 187 steady frames still
+// allocate, straight from engine::phase_routines; in the arcade turns, Box2D's broad-phase tree
+// grows when a ball's body is switched on (b2DynamicTree::InsertLeaf), twice in 879 frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/heap_count.h"
+#include "play_fixture.h"
+
+namespace vb::testing {
+namespace {
+
+struct tally {
+    long steady = 0, made_objects = 0, turn_end = 0;
+    long allocating = 0, allocations = 0;  // over the steady frames
+    long other_allocations = 0;            // over the frames that are not steady
+    std::string first_sites;               // where the first allocating steady frame allocated
+};
+
+bool volley_over(play_fixture& f) {
+    const ball_state s = f.shot().current_ball_state;
+    return s == ball_state::endGame || (s == ball_state::aim && f.gm().balls_in_scene.empty());
+}
+
+// One frame, counted and sorted into the tally.
+void counted_frame(play_fixture& f, tally& t) {
+    const uint64_t made = f.e->objects_made();
+    heap::forget_sites();
+    heap::begin(true, true);
+    f.frames(1);
+    const long n = heap::end();
+    if (f.e->objects_made() != made) {
+        ++t.made_objects;
+        t.other_allocations += n;
+    } else if (volley_over(f)) {
+        ++t.turn_end;
+        t.other_allocations += n;
+    } else {
+        ++t.steady;
+        if (n > 0 && t.allocating++ == 0) t.first_sites = heap::sites_report(6);
+        t.allocations += n;
+    }
+}
+
+void print(const char* what, const tally& t) {
+    std::printf(
+        "%s: %ld steady frames (%ld allocate, %ld allocations); not steady: %ld making objects, %ld ending "
+        "the turn, %ld allocations\n",
+        what, t.steady, t.allocating, t.allocations, t.made_objects, t.turn_end, t.other_allocations);
+}
+
+constexpr int volley_bound_frames = 60 * 180;
+
+TEST(AllocPlay, DISABLED_AHundredBallVolleyOnLevel51AllocatesNothingOnceSteady) {
+    if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
+    play_fixture f(7);
+    f.e->res().levels_dir = std::string(VB_SOURCE_DIR) + "/data/levels";
+    const vec2 aim{1.2f, 1.f};
+    auto start_and_fire = [&] {
+        f.start(keys::mode_hundred, 51);
+        ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game; }, 120));
+        f.shoot(aim);
+        ASSERT_EQ(f.shot().current_ball_state, ball_state::fire);
+    };
+    start_and_fire();
+    ASSERT_TRUE(f.run_until([&] { return volley_over(f); }, volley_bound_frames));  // the warm-up game
+
+    start_and_fire();
+    tally t;
+    size_t most_in_flight = 0;
+    for (int i = 0; i < volley_bound_frames && !volley_over(f); ++i) {
+        counted_frame(f, t);
+        most_in_flight = std::max(most_in_flight, f.gm().balls_in_scene.size());
+    }
+    print("hundred balls, level 51", t);
+    ASSERT_TRUE(volley_over(f));
+    EXPECT_GE(most_in_flight, 50u);  // 101 are fired; the first are home before the last leave
+    EXPECT_GE(t.steady, 100);
+    EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
+}
+
+TEST(AllocPlay, DISABLED_LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceSteady) {
+    if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
+    play_fixture f(7);
+    f.start(keys::mode_arcade);
+    ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game && f.aiming(); }, 120));
+    tally t;
+    bool saw_pickup = false, saw_destroyer = false;
+    int counted_turns = 0;
+    for (int turn = 0; turn < 60; ++turn) {
+        if (f.shot().current_ball_state == ball_state::endGame) break;
+        const bool counted = turn >= 20;
+        if (counted) {
+            for (game_object* o : f.gm().bricks_in_scene) {
+                if (!o || !o->active_self()) continue;
+                saw_pickup = saw_pickup || o->tag == "Extra_ball_powerups";
+                saw_destroyer = saw_destroyer || o->tag == "row_destroyer" || o->tag == "column_destroyer" ||
+                                o->tag == "row_column_destroyer";
+            }
+        }
+        // Aims sweep the field from turn to turn.
+        const float angle = (25.f + static_cast<float>((turn * 37) % 131)) * 3.14159265f / 180.f;
+        const vec3 from = f.gm().ball->position();
+        f.shoot({from.x + 3.f * std::cos(angle), from.y + 3.f * std::sin(angle)});
+        if (f.shot().current_ball_state != ball_state::fire) continue;
+        counted_turns += counted ? 1 : 0;
+        for (int n = 0; n < volley_bound_frames && !volley_over(f); ++n) {
+            if (counted)
+                counted_frame(f, t);
+            else
+                f.frames(1);
+        }
+        ASSERT_TRUE(volley_over(f)) << "turn " << turn;
+    }
+    print("arcade, seed 7, turns after the 20th", t);
+    EXPECT_GE(counted_turns, 5);
+    EXPECT_TRUE(saw_pickup);
+    EXPECT_TRUE(saw_destroyer);
+    EXPECT_GE(t.steady, 200);
+    EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
+}
+
+}  // namespace
+}  // namespace vb::testing
