@@ -529,6 +529,11 @@ def main():
             futures = [pool.submit(calibrate_level, bot, args.raw, lv, log) for lv in order]
             for fut in concurrent.futures.as_completed(futures):
                 done.append(fut.result())
+                # Written as it goes, so that an interrupted calibration keeps what it measured.
+                partial = dict(old)
+                partial.update({r[0]: r for r in done})
+                write_calibration(args.out, sorted(partial.values()), ["partial: %d of %d levels" % (
+                    len(done), len(levels))])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     wall = time.monotonic() - t0
