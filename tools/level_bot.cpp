@@ -311,6 +311,9 @@ double evaluate_forked(session& s, double angle, const board_state& before, int 
     }
     if (pid == 0) {
         close(fd[0]);
+        // A child that cannot finish (a lock held by a thread it does not have) dies instead of
+        // holding the run for ever; its aim then counts as the worst.
+        alarm(300);
         double v = -1e18;
         if (s.volley(angle, eval_frames)) v = value_of(before, s.state(), s.hundred());
         ssize_t w = write(fd[1], &v, sizeof v);
