@@ -367,8 +367,8 @@ def write_report(path, chart_name, rows, header, figures):
     flagged = [lv for lv, _, _, _, kv in rows if kv.get("star3_fits") == "0"]
     unreached = [lv for lv, _, _, _, kv in rows if kv.get("reached") == "0"]
     if flagged:
-        lines.append("- no 3-star mark lets the good model reach it on 35 % of clears while the casual one stays "
-                     "at 20 % or under, on levels %s: their boards must change" % ", ".join(map(str, flagged)))
+        lines.append("- no 3-star mark lets the good model reach it on 35%% of clears while the casual one stays "
+                     "at 20%% or under, on levels %s: their boards must change" % ", ".join(map(str, flagged)))
     if unreached:
         lines.append("- 3-star mark not reached in calibration: levels %s" % ", ".join(map(str, unreached)))
     lines += ["", "## Level mode", "",
