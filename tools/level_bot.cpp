@@ -1,44 +1,91 @@
-// A simple bot that plays level files headless through the real play scene, used to check that
-// every level can be cleared and to calibrate its STARS thresholds (tools/make_levels.py
-// --calibrate runs it on every level in parallel). Not a benchmark: it has its own main.
+// The level bot: plays level files headless through the real play scene with seeded player
+// models, for the level calibration (tools/calibrate.py drives it). It has its own main.
 //
-//   level_bot [--levels DIR] [--angles N] LEVEL...
+//   level_bot [--levels DIR] [--skill casual|good|noiseless] [--candidates K] [--sigma DEG]
+//             [--runs N] [--seed S] [--first-run I] [--jobs N] [--lookahead fork|replay]
+//             [--eval-frames F] [--summary] [--quiet] LEVEL...
 //
-// For every level it prints one line of "key=value" fields:
-//   level, mode ("level" or "hundred"), bricks, health (their sum),
-//   greedy_result (clear / lost / stuck), greedy_volleys, greedy_score,
-//   naive_result, naive_volleys, naive_score.
-// The greedy player tries N launch angles (spread from 15 to 165 degrees) before every volley,
-// replaying the level from its start for each one (the scene runs bit for bit the same on the same
-// seed), and keeps the angle that scores best, then removes most health. The naive player aims
-// straight at the lowest brick on the board each turn, as a casual player would.
-// Hundred-balls levels (51 and up) have a single volley: greedy is the best of the N angles,
-// naive their median.
+// A player model looks ahead before every volley: it tries K candidate aims (about half spread
+// angles with a random offset, half aimed at bricks picked at random), plays each candidate's
+// volley to its end without noise, keeps the best by its evaluation (a clear first; then health
+// removed, bricks broken, points and rows of room kept), and then fires that aim with Gaussian
+// aiming noise of sigma degrees: only the fired shot is noisy. Skills: casual (K 3, 3 degrees),
+// good (K 20, 1 degree), noiseless (K 20, 0 degrees).
+//
+// Run r of level L plays from its own seed, mixed from (S, L, r): the candidates, the noise and
+// the game's random generator all draw from it, so the same --seed gives the same runs on any
+// board, which is what makes a clear rate a smooth function of the board's health (common random
+// numbers). --first-run I numbers the runs from I, so more runs extend earlier ones.
+//
+// Look-ahead: "fork" (the default) forks the process at the aim and plays the candidate in the
+// child, which sends its evaluation back through a pipe; the child is an exact snapshot of the
+// whole engine, so one candidate costs one volley. The play scene's only threads are the serial
+// workers of the simulated services, which run their jobs inline in a forked child; should any
+// other thread appear the bot falls back to "replay".
+// "replay" rebuilds the scene and replays every volley fired so far for each candidate (the
+// engine is deterministic bit for bit), which costs O(turns^2) volleys; fork is about three
+// times faster on a mid level. --eval-frames F (default 240, 4 s of game time: a volley takes
+// 5 to 6 s on average) stops a candidate's evaluation after F frames and judges the board as it
+// is then, as a player judges an aim by its first seconds; 0 plays it to its end.
+//
+// Output on stdout, one line per run unless --summary, of key=value fields:
+//   level skill run seed result (clear / lost / stuck) turns score stars (against the file's
+//   STARS marks; 0 when lost) rows_left (the fewest rows of room between the lowest brick and
+//   the bottom line before any volley; 0 when lost) bricks_left health_left bricks health (at the start) star2 star3
+//   (the marks).
+// Hundred-balls levels (51 and up) have a single volley: result is always clear and the score is
+// that one shot's. With --summary, one line per level instead: runs clear_rate star2_rate
+// star3_rate (shares of clears), score_p25/p50/p75/p90 (of clears, or of every shot in hundred
+// balls), turns_p50, rows_left_p50, and the board's bricks, health and marks.
+// A progress line goes to stderr unless --quiet.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <box2d/b2_timer.h>
+
 #include "bricks/brick_health_manager.h"
-#include "endgame/End_Game_manager.h"
 #include "engine/engine.h"
 #include "gameplay/game_manager.h"
 #include "saved/saved_keys.h"
 #include "scenes/scenes.h"
 #include "shooting/ball_controller.h"
 
+// Box2D's step profiler reads the wall clock a dozen times a step, a fifth of the bot's time;
+// nothing reads the profile, and the simulation never depends on it. This binary's own timer,
+// exported to the library (CMakeLists.txt), takes the place of the library's.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.f; }
+
 namespace {
 
 constexpr float frame_seconds = 1.f / 60.f;
-constexpr float pi = 3.14159265f;
+constexpr double pi = 3.14159265358979323846;
+constexpr float row_height = 0.55f;  // one advance of the board
 // A volley that is still running after this much game time has a ball circling between walls:
-// the bot drops the balls like a player would with the free fall-down booster.
+// the bot drops the balls as a player would with the free fall-down booster.
 constexpr int stuck_frames = 60 * 90;
 constexpr int give_up_frames = 60 * 150;
-constexpr int max_volleys = 40;
+constexpr int max_turns = 40;
+// Aims flatter than this fire nothing (the aim point would lie in the launch area).
+constexpr double min_angle_deg = 12, max_angle_deg = 168;
 
 enum class result { playing, clear, lost, stuck };
 
@@ -57,22 +104,46 @@ struct board_state {
     int score = 0;
     int bricks = 0;
     long health = 0;
-    float lowest_brick_y = 0;
-    float lowest_brick_x = 0;
+    float rows_left = 0;  // rows of room under the lowest brick; large when no brick is left
 };
 
-// An aim: the bot shoots at an angle, or at a world point.
-struct aim {
-    float angle_deg = 90;
-    std::optional<vb::vec2> at;
+// splitmix64: a small, well-mixed generator whose stream is the same on every machine.
+struct rng {
+    uint64_t s;
+    explicit rng(uint64_t seed) : s(seed) {}
+    uint64_t next() {
+        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+    int below(int n) { return static_cast<int>(uniform() * n); }
+    double gaussian() {  // Box-Muller
+        double u1 = uniform(), u2 = uniform();
+        if (u1 < 1e-300) u1 = 1e-300;
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * pi * u2);
+    }
+};
+
+uint64_t run_seed(uint64_t seed, int level, int run) {
+    rng r(seed * 1000003ull + static_cast<uint64_t>(level) * 7919ull + static_cast<uint64_t>(run) * 104729ull);
+    r.next();
+    return r.next();
+}
+
+struct model {
+    std::string name = "casual";
+    int candidates = 3;
+    double sigma_deg = 3;
 };
 
 class session {
 public:
-    session(const std::string& levels_dir, int level) : level_(level) {
+    session(const std::string& levels_dir, int level, uint64_t seed) : level_(level) {
         vb::log().clear();
         vb::engine::config cfg;
-        cfg.seed = 7;
+        cfg.seed = seed;
         e_ = std::make_unique<vb::engine>(cfg);
         e_->res().levels_dir = levels_dir;
         vb::register_scenes(*e_);
@@ -85,24 +156,26 @@ public:
         e_.reset();
         vb::log().clear();
     }
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
 
     bool hundred() const { return level_ >= 51; }
     vb::game_manager& gm() const { return *vb::game_manager::instance; }
     vb::ball_controller& shot() const { return *vb::ball_controller::Instance; }
+    int star2() const { return gm().star2_counter; }
+    int star3() const { return gm().star3_counter; }
 
     board_state state() const {
         board_state s;
         s.score = gm().level_score_counter;
-        s.lowest_brick_y = 1e9f;
+        float lowest = 1e9f;
         for (vb::game_object* o : gm().bricks_in_scene) {
             if (!o->active_self() || !vb::game_manager::is_brick_kind(o->tag)) continue;
             ++s.bricks;
             if (auto* h = o->get_behaviour<vb::brick_health_manager>()) s.health += std::max(0, h->brick_health);
-            if (o->position().y < s.lowest_brick_y) {
-                s.lowest_brick_y = o->position().y;
-                s.lowest_brick_x = o->position().x;
-            }
+            lowest = std::min(lowest, o->position().y);
         }
+        s.rows_left = s.bricks ? (lowest - gm().Game_over_border->position().y) / row_height : 99.f;
         if (shot().current_ball_state == vb::ball_state::endGame)
             s.r = hundred() ? result::clear : result::lost;
         else if (gm().game_play && gm().game_over())
@@ -112,17 +185,26 @@ public:
         return s;
     }
 
-    // One volley toward the aim; returns false when the shot was not taken.
-    bool volley(const aim& a) {
-        vb::vec3 from = gm().ball->position();
-        vb::vec2 target;
-        if (a.at) {
-            target = *a.at;
-        } else {
-            const float t = a.angle_deg * pi / 180.f;
-            target = {from.x + 3.f * std::cos(t), from.y + 3.f * std::sin(t)};
-        }
-        press_and_release(target);
+    // The bricks a player could aim at: their centres.
+    std::vector<vb::vec2> brick_centres() const {
+        std::vector<vb::vec2> out;
+        for (vb::game_object* o : gm().bricks_in_scene)
+            if (o->active_self() && vb::game_manager::is_brick_kind(o->tag))
+                out.push_back({o->position().x, o->position().y});
+        return out;
+    }
+    vb::vec2 launch_point() const {
+        vb::vec3 p = gm().ball->position();
+        return {p.x, p.y};
+    }
+
+    // One volley at `angle_deg`; false when the shot was not taken. With frame_cap > 0 the
+    // volley is left in flight after that many frames (a look-ahead that judges early).
+    bool volley(double angle_deg, int frame_cap = 0) {
+        const vb::vec2 from = launch_point();
+        const double t = angle_deg * pi / 180.0;
+        press_and_release(
+            {from.x + 3.f * static_cast<float>(std::cos(t)), from.y + 3.f * static_cast<float>(std::sin(t))});
         if (shot().current_ball_state != vb::ball_state::fire) return false;
         int frames = 0;
         bool dropped = false;
@@ -134,6 +216,7 @@ public:
             if (st == vb::ball_state::endGame) break;
             if (gm().game_play && gm().game_over()) break;
             if (st == vb::ball_state::aim && gm().balls_in_scene.empty()) break;
+            if (frame_cap > 0 && frames >= frame_cap) break;
             if (frames == stuck_frames && !dropped) {
                 gm().ball_fall_down();
                 dropped = true;
@@ -165,127 +248,387 @@ private:
     std::unique_ptr<vb::engine> e_;
 };
 
-struct run {
-    board_state end;
-    int volleys = 0;
+// How much a player likes the board after a volley. A clear beats everything, a loss nothing.
+double value_of(const board_state& before, const board_state& after, bool hundred) {
+    if (hundred) return after.score;
+    if (after.r == result::clear) return 1e9 + after.score;
+    if (after.r != result::playing) return -1e9;
+    const double removed = static_cast<double>(before.health - after.health);
+    const double broken = before.bricks - after.bricks;
+    const double points = after.score - before.score;
+    // Room matters only near the bottom line, where the next advances could end the game.
+    const double room = std::min(static_cast<double>(after.rows_left), 6.0);
+    return 2.0 * removed + 10.0 * broken + 0.25 * points + 60.0 * room;
+}
+
+int thread_count() {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+struct options {
+    std::string dir = VB_SOURCE_DIR "/data/levels";
+    model m;
+    int runs = 1;
+    int first_run = 0;
+    uint64_t seed = 1;
+    int jobs = 1;
+    bool fork_lookahead = true;
+    int eval_frames = 240;
+    bool summary = false;
+    bool quiet = false;
 };
 
-// Replays `aims` from the start of the level; the state after the last one.
-run replay(const std::string& dir, int level, const std::vector<aim>& aims, board_state* start = nullptr) {
-    session s(dir, level);
-    if (start) *start = s.state();
-    run out;
-    for (const aim& a : aims) {
-        if (s.state().r != result::playing) break;
-        if (!s.volley(a)) break;
-        ++out.volleys;
+struct run_record {
+    int level = 0, run = 0;
+    uint64_t seed = 0;
+    result r = result::playing;
+    int turns = 0, score = 0, stars = 0;
+    float rows_left = 0;
+    int bricks_left = 0;
+    long health_left = 0;
+    int bricks = 0;
+    long health = 0;
+    int star2 = 0, star3 = 0;
+};
+
+// Plays one candidate from the live session in a forked child; the child's evaluation comes
+// back through a pipe. A child that dies or sends nothing counts as the worst aim.
+double evaluate_forked(session& s, double angle, const board_state& before, int eval_frames) {
+    int fd[2];
+    if (pipe(fd) != 0) return -1e18;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fd[0]);
+        close(fd[1]);
+        return -1e18;
     }
-    out.end = s.state();
-    return out;
+    if (pid == 0) {
+        close(fd[0]);
+        // A child that cannot finish (a lock held by a thread it does not have) dies instead of
+        // holding the run for ever; its aim then counts as the worst.
+        alarm(300);
+        double v = -1e18;
+        if (s.volley(angle, eval_frames)) v = value_of(before, s.state(), s.hundred());
+        ssize_t w = write(fd[1], &v, sizeof v);
+        (void)w;
+        _exit(0);  // no destructors, no stdio flush: the parent owns both
+    }
+    close(fd[1]);
+    double v = -1e18;
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&v);
+    while (got < sizeof v) {
+        ssize_t n = read(fd[0], bytes + got, sizeof v - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == sizeof v ? v : -1e18;
 }
 
-std::vector<float> angles(int n) {
-    std::vector<float> v;
-    for (int i = 0; i < n; ++i)
-        v.push_back(n == 1 ? 90.f : 15.f + 150.f * static_cast<float>(i) / static_cast<float>(n - 1));
-    return v;
+std::vector<double> candidate_aims(session& s, const model& m, rng& g) {
+    std::vector<double> aims;
+    const int n_bricks = m.candidates / 2;
+    const int n_angles = m.candidates - n_bricks;
+    const double offset = g.uniform();
+    for (int i = 0; i < n_angles; ++i)
+        aims.push_back(min_angle_deg + (i + offset) * (max_angle_deg - min_angle_deg) / n_angles);
+    std::vector<vb::vec2> bricks = s.brick_centres();
+    const vb::vec2 from = s.launch_point();
+    for (int i = 0; i < n_bricks && !bricks.empty(); ++i) {
+        const int k = g.below(static_cast<int>(bricks.size()));
+        const vb::vec2 b = bricks[static_cast<size_t>(k)];
+        bricks.erase(bricks.begin() + k);
+        double a = std::atan2(b.y - from.y, b.x - from.x) * 180.0 / pi;
+        aims.push_back(std::clamp(a, min_angle_deg, max_angle_deg));
+    }
+    return aims;
 }
 
-double value_of(const run& r, const board_state& before) {
-    if (r.end.r == result::clear) return 1e9 - r.volleys;
-    if (r.end.r != result::playing) return -1e9;
-    // Points now, then progress: removed health, and bricks kept away from the bottom.
-    return (r.end.score - before.score) + 2.0 * static_cast<double>(before.health - r.end.health) +
-           5.0 * r.end.lowest_brick_y;
+// Replays the fired volleys in a fresh scene; null when a shot is refused on the way.
+std::unique_ptr<session> replayed(const options& o, int level, uint64_t seed, const std::vector<double>& fired) {
+    auto s = std::make_unique<session>(o.dir, level, seed);
+    for (double a : fired)
+        if (!s->volley(a)) return nullptr;
+    return s;
 }
 
-run greedy(const std::string& dir, int level, int n_angles) {
-    std::vector<aim> chosen;
-    run best_run = replay(dir, level, chosen);
-    while (best_run.end.r == result::playing && static_cast<int>(chosen.size()) < max_volleys) {
-        const board_state before = best_run.end;
-        std::optional<run> best;
-        aim best_aim;
-        double best_value = -1e18;
-        for (float a : angles(n_angles)) {
-            std::vector<aim> trial = chosen;
-            trial.push_back({a, std::nullopt});
-            run r = replay(dir, level, trial);
-            if (r.volleys != static_cast<int>(trial.size())) continue;  // the shot was refused
-            double v = value_of(r, before);
+run_record play_run(const options& o, int level, int run_index) {
+    run_record rec;
+    rec.level = level;
+    rec.run = run_index;
+    rec.seed = run_seed(o.seed, level, run_index);
+    rng g(rec.seed);
+    auto s = std::make_unique<session>(o.dir, level, rec.seed);
+    const board_state start = s->state();
+    rec.bricks = start.bricks;
+    rec.health = start.health;
+    rec.star2 = s->star2();
+    rec.star3 = s->star3();
+    // The play scene's own threads (the serial workers of the simulated services) are fork-safe;
+    // any thread beyond them would not be in the child.
+    const int own_threads = thread_count();
+    bool can_fork = o.fork_lookahead;
+    std::vector<double> fired;
+    rec.rows_left = start.rows_left;
+    while (s->state().r == result::playing && rec.turns < max_turns) {
+        const board_state before = s->state();
+        rec.rows_left = std::min(rec.rows_left, before.rows_left);
+        const std::vector<double> aims = candidate_aims(*s, o.m, g);
+        if (can_fork && thread_count() != own_threads) {
+            std::fprintf(stderr, "level_bot: a thread was started during play; looking ahead by replay\n");
+            can_fork = false;
+        }
+        // Only one engine may live at a time: replays run with the live scene gone.
+        if (!can_fork) s.reset();
+        double best = aims.front(), best_value = -1e300;
+        for (double a : aims) {
+            double v = -1e18;
+            if (can_fork) {
+                v = evaluate_forked(*s, a, before, o.eval_frames);
+            } else if (auto r = replayed(o, level, rec.seed, fired); r && r->volley(a, o.eval_frames)) {
+                v = value_of(before, r->state(), r->hundred());
+            }
             if (v > best_value) {
                 best_value = v;
-                best = r;
-                best_aim = trial.back();
+                best = a;
             }
         }
-        if (!best) break;
-        chosen.push_back(best_aim);
-        best_run = *best;
+        if (!s) s = replayed(o, level, rec.seed, fired);
+        if (!s) break;
+        double shot = std::clamp(best + o.m.sigma_deg * g.gaussian(), min_angle_deg, max_angle_deg);
+        // A shot that the launch area refuses is aimed again, a little steeper.
+        bool taken = s->volley(shot);
+        for (int tries = 0; !taken && tries < 8; ++tries) {
+            shot += shot < 90 ? 5 : -5;
+            taken = s->volley(shot);
+        }
+        if (!taken) break;
+        fired.push_back(shot);
+        ++rec.turns;
     }
-    return best_run;
+    const board_state end = s->state();
+    rec.r = end.r == result::playing ? result::stuck : end.r;
+    rec.score = end.score;
+    if (rec.r == result::clear) rec.stars = 1 + (end.score >= rec.star2) + (end.score >= rec.star3);
+    if (end.r == result::lost) rec.rows_left = 0;
+    rec.bricks_left = end.bricks;
+    rec.health_left = end.health;
+    return rec;
 }
 
-run naive(const std::string& dir, int level) {
-    session s(dir, level);
-    run out;
-    while (s.state().r == result::playing && out.volleys < max_volleys) {
-        board_state b = s.state();
-        aim a;
-        a.at = vb::vec2{b.lowest_brick_x, b.lowest_brick_y};
-        if (!s.volley(a)) {
-            a.at.reset();
-            if (!s.volley(a)) break;
-        }
-        ++out.volleys;
+std::string line_of(const options& o, const run_record& r) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "level=%d skill=%s run=%d seed=%llu result=%s turns=%d score=%d stars=%d rows_left=%.1f "
+                  "bricks_left=%d health_left=%ld bricks=%d health=%ld star2=%d star3=%d",
+                  r.level, o.m.name.c_str(), r.run, static_cast<unsigned long long>(r.seed), name_of(r.r), r.turns,
+                  r.score, r.stars, r.rows_left, r.bricks_left, r.health_left, r.bricks, r.health, r.star2, r.star3);
+    return buf;
+}
+
+template <typename T>
+double percentile(std::vector<T> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double at = p * static_cast<double>(v.size() - 1);
+    const size_t lo = static_cast<size_t>(std::floor(at)), hi = static_cast<size_t>(std::ceil(at));
+    return static_cast<double>(v[lo]) +
+           (static_cast<double>(v[hi]) - static_cast<double>(v[lo])) * (at - static_cast<double>(lo));
+}
+
+std::string summary_of(const options& o, const std::vector<run_record>& runs) {
+    int clears = 0, s2 = 0, s3 = 0;
+    std::vector<int> scores, turns;
+    std::vector<float> rows;
+    for (const run_record& r : runs) {
+        turns.push_back(r.turns);
+        rows.push_back(r.rows_left);
+        if (r.r != result::clear) continue;
+        ++clears;
+        s2 += r.score >= r.star2;
+        s3 += r.score >= r.star3;
+        scores.push_back(r.score);
     }
-    out.end = s.state();
-    return out;
+    const run_record& f = runs.front();
+    const double c = std::max(1, clears);
+    char buf[640];
+    std::snprintf(buf, sizeof buf,
+                  "level=%d skill=%s summary=1 runs=%zu clear_rate=%.3f star2_rate=%.3f star3_rate=%.3f "
+                  "score_p25=%.0f score_p50=%.0f score_p75=%.0f score_p90=%.0f turns_p50=%.1f rows_left_p50=%.1f "
+                  "bricks=%d health=%ld star2=%d star3=%d",
+                  f.level, o.m.name.c_str(), runs.size(),
+                  static_cast<double>(clears) / static_cast<double>(runs.size()), s2 / c, s3 / c,
+                  percentile(scores, 0.25), percentile(scores, 0.5), percentile(scores, 0.75), percentile(scores, 0.9),
+                  percentile(turns, 0.5), percentile(rows, 0.5), f.bricks, f.health, f.star2, f.star3);
+    return buf;
+}
+
+// A run goes through the pipe as its fixed-size record.
+static_assert(std::is_trivially_copyable_v<run_record>);
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: level_bot [--levels DIR] [--skill casual|good|noiseless] [--candidates K] [--sigma DEG]\n"
+                 "                 [--runs N] [--seed S] [--first-run I] [--jobs N] [--lookahead fork|replay]\n"
+                 "                 [--eval-frames F] [--summary] [--quiet] LEVEL...\n");
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = VB_SOURCE_DIR "/data/levels";
-    int n_angles = 13;
+    options o;
     std::vector<int> levels;
+    int k_override = 0;
+    double sigma_override = -1;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--levels" && i + 1 < argc)
-            dir = argv[++i];
-        else if (a == "--angles" && i + 1 < argc)
-            n_angles = std::max(1, std::atoi(argv[++i]));
-        else
+        const std::string a = argv[i];
+        const bool has = i + 1 < argc;
+        if (a == "--levels" && has) {
+            o.dir = argv[++i];
+        } else if (a == "--skill" && has) {
+            o.m.name = argv[++i];
+            if (o.m.name == "casual")
+                o.m.candidates = 3, o.m.sigma_deg = 3;
+            else if (o.m.name == "good")
+                o.m.candidates = 20, o.m.sigma_deg = 1;
+            else if (o.m.name == "noiseless")
+                o.m.candidates = 20, o.m.sigma_deg = 0;
+            else
+                return usage();
+        } else if (a == "--candidates" && has) {
+            k_override = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--sigma" && has) {
+            sigma_override = std::max(0.0, std::atof(argv[++i]));
+        } else if (a == "--runs" && has) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--first-run" && has) {
+            o.first_run = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--seed" && has) {
+            o.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--jobs" && has) {
+            o.jobs = std::clamp(std::atoi(argv[++i]), 1, 64);
+        } else if (a == "--lookahead" && has) {
+            const std::string v = argv[++i];
+            if (v != "fork" && v != "replay") return usage();
+            o.fork_lookahead = v == "fork";
+        } else if (a == "--eval-frames" && has) {
+            o.eval_frames = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--summary") {
+            o.summary = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (!a.empty() && a[0] != '-' && std::atoi(a.c_str()) > 0) {
             levels.push_back(std::atoi(a.c_str()));
+        } else {
+            return usage();
+        }
     }
-    if (levels.empty()) {
-        std::fprintf(stderr, "usage: level_bot [--levels DIR] [--angles N] LEVEL...\n");
-        return 2;
+    if (levels.empty()) return usage();
+    if (k_override) o.m.candidates = k_override;
+    if (sigma_override >= 0) o.m.sigma_deg = sigma_override;
+    for (int level : levels) {
+        const auto n = std::to_string(level);
+        if (!std::filesystem::is_regular_file(o.dir + "/" + n) ||
+            !std::filesystem::is_regular_file(o.dir + "/" + n + "-" + n)) {
+            std::fprintf(stderr, "level_bot: no files for level %d in %s\n", level, o.dir.c_str());
+            return 2;
+        }
+    }
+
+    // Work items are (level, run); workers take the next one from a shared counter.
+    const int total = static_cast<int>(levels.size()) * o.runs;
+    auto* next = static_cast<std::atomic<int>*>(
+        mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (next == MAP_FAILED) return 1;
+    new (next) std::atomic<int>(0);
+    const int workers = std::min(o.jobs, total);
+    std::vector<int> fds;
+    std::vector<pid_t> pids;
+    std::fflush(stdout);
+    for (int w = 0; w < workers; ++w) {
+        int fd[2];
+        if (pipe(fd) != 0) return 1;
+        const pid_t pid = fork();
+        if (pid < 0) return 1;
+        if (pid == 0) {
+            close(fd[0]);
+            for (int item; (item = next->fetch_add(1)) < total;) {
+                const run_record r =
+                    play_run(o, levels[static_cast<size_t>(item / o.runs)], o.first_run + item % o.runs);
+                if (write(fd[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
+            }
+            _exit(0);
+        }
+        close(fd[1]);
+        fds.push_back(fd[0]);
+        pids.push_back(pid);
+    }
+
+    std::map<std::pair<int, int>, run_record> done;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool tty = isatty(2);
+    std::vector<pollfd> pf;
+    for (int fd : fds) pf.push_back({fd, POLLIN, 0});
+    std::vector<std::string> partial(fds.size());
+    size_t open_pipes = fds.size();
+    int last_reported = -1;
+    while (open_pipes > 0) {
+        if (poll(pf.data(), pf.size(), -1) < 0) break;
+        for (size_t i = 0; i < pf.size(); ++i) {
+            if (pf[i].fd < 0 || !(pf[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            const ssize_t n = read(pf[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(pf[i].fd);
+                pf[i].fd = -1;
+                --open_pipes;
+                continue;
+            }
+            partial[i].append(buf, static_cast<size_t>(n));
+            while (partial[i].size() >= sizeof(run_record)) {
+                run_record r;
+                std::memcpy(&r, partial[i].data(), sizeof r);
+                partial[i].erase(0, sizeof r);
+                done[{r.level, r.run}] = r;
+            }
+        }
+        const int count = static_cast<int>(done.size());
+        if (!o.quiet && count != last_reported && (tty || count == total || count % std::max(1, total / 10) == 0)) {
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            std::fprintf(stderr, "%slevel_bot: %s %d/%d runs, %.1f s%s", tty ? "\r" : "", o.m.name.c_str(), count,
+                         total, secs, tty && count != total ? "" : "\n");
+            last_reported = count;
+        }
+    }
+    int failed = 0;
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    if (failed || static_cast<int>(done.size()) != total) {
+        std::fprintf(stderr, "level_bot: %d worker(s) failed, %zu of %d runs done\n", failed, done.size(), total);
+        return 1;
     }
     for (int level : levels) {
-        board_state start;
-        replay(dir, level, {}, &start);
-        run g, nv;
-        if (level >= 51) {
-            std::vector<int> scores;
-            for (float a : angles(n_angles)) {
-                run r = replay(dir, level, {{a, std::nullopt}});
-                scores.push_back(r.end.score);
-                if (r.end.score >= g.end.score) g = r;
-            }
-            std::sort(scores.begin(), scores.end());
-            nv = g;
-            nv.end.score = scores[scores.size() / 2];
+        std::vector<run_record> runs;
+        for (int r = 0; r < o.runs; ++r) runs.push_back(done.at({level, o.first_run + r}));
+        if (o.summary) {
+            std::printf("%s\n", summary_of(o, runs).c_str());
         } else {
-            g = greedy(dir, level, n_angles);
-            nv = naive(dir, level);
+            for (const run_record& r : runs) std::printf("%s\n", line_of(o, r).c_str());
         }
-        std::printf(
-            "level=%d mode=%s bricks=%d health=%ld greedy_result=%s greedy_volleys=%d greedy_score=%d "
-            "naive_result=%s naive_volleys=%d naive_score=%d\n",
-            level, level >= 51 ? "hundred" : "level", start.bricks, start.health, name_of(g.end.r), g.volleys,
-            g.end.score, name_of(nv.end.r), nv.volleys, nv.end.score);
-        std::fflush(stdout);
     }
     return 0;
 }

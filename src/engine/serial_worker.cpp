@@ -1,8 +1,12 @@
 #include "engine/serial_worker.h"
 
+#include <unistd.h>
+
 namespace vb {
 
-serial_worker::serial_worker(on_shutdown policy) : policy_(policy), worker_([this] { run(); }) {}
+serial_worker::serial_worker(on_shutdown policy) : policy_(policy), owner_(getpid()), worker_([this] { run(); }) {}
+
+bool serial_worker::forked() const { return getpid() != owner_; }
 
 serial_worker::~serial_worker() {
     {
@@ -14,6 +18,10 @@ serial_worker::~serial_worker() {
 }
 
 void serial_worker::post(std::function<void()> job) {
+    if (forked()) {
+        job();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_);
         jobs_.push_back(std::move(job));
@@ -23,6 +31,7 @@ void serial_worker::post(std::function<void()> job) {
 }
 
 void serial_worker::wait_idle() {
+    if (forked()) return;
     std::unique_lock<std::mutex> lock(m_);
     idle_.wait(lock, [&] { return done_ == posted_; });
 }
