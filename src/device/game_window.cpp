@@ -84,7 +84,11 @@ std::unique_ptr<game_window> game_window::open(const char* title, std::string* w
         return nullptr;
     }
     SDL_RendererInfo info;
-    win->vsync_ = SDL_GetRendererInfo(win->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    // SDL's software renderer takes the vsync flag, but its present is a copy to the window that
+    // waits for no display (and under X often takes longer than the fast-present test allows):
+    // frames must be paced by sleeping, or a window runs at whatever speed the copy allows.
+    win->vsync_ = SDL_GetRendererInfo(win->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+                  SDL_strcasecmp(info.name, "software") != 0;
     win->next_frame_ = win->last_pace_ = clock::now();
     return win;
 }
