@@ -63,6 +63,30 @@ void BM_hundred_balls_volley(benchmark::State& state) {
 }
 BENCHMARK(BM_hundred_balls_volley)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One physics step of the play scene at rest, between volleys: the board, the walls and the
+// launch ball in the world, the pools (balls; in arcade the bricks and pick-ups too) switched
+// off. Arg 0: an arcade game at its first aim; 1: hundred balls on level 51 before the volley.
+void BM_idle_step(benchmark::State& state) {
+    vb::log().clear();
+    vb::engine e;
+    e.res().levels_dir = VB_SOURCE_DIR "/data/levels";
+    vb::register_scenes(e);
+    const bool arcade = state.range(0) == 0;
+    e.prefs().set_string(vb::keys::level, arcade ? vb::keys::mode_arcade : vb::keys::mode_hundred);
+    e.prefs().set_int(vb::keys::level_number, 51);
+    e.load_scene_now(vb::play_scene_index);
+    while (!vb::game_manager::instance->tap_to_start_game) e.frame(frame_seconds);
+    for (int i = 0; i < 10; ++i) e.frame(frame_seconds);
+    for (auto _ : state) e.physics().step();
+    int objects_with_bodies = 0;
+    e.for_each_object([&](const vb::game_object& o) {
+        objects_with_bodies += !o.destroyed() && (o.body() || o.collider_count() > 0);
+    });
+    state.counters["objects_with_bodies"] = objects_with_bodies;
+    vb::log().clear();
+}
+BENCHMARK(BM_idle_step)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

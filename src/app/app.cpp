@@ -417,6 +417,9 @@ int run_headless(engine& e, const app_options& opts, script_player& player) {
     }
     if (!view) return exit_ok;
     view->draw(e);
+    // The picture is in the target now; the renderer's cached pictures go before the PNG's copy
+    // of it is made.
+    view.reset();
     return write_screenshot(target->sdl(), opts.screenshot);
 }
 

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dirent.h>
+#endif
 
 #include "engine/engine.h"
 #include "render/renderer.h"
@@ -17,6 +23,27 @@ constexpr auto implausible_present = std::chrono::microseconds(5500);
 constexpr int fast_presents_to_give_up = 30;
 // The touch device that scripted fingers claim to come from.
 constexpr SDL_TouchID scripted_touch_device = 1;
+
+// True when any OpenGL this desktop offers can only be a software rasteriser (Mesa's llvmpipe):
+// there is no GPU render node, or software GL is forced. Such a GL draws on the CPU like SDL's
+// software renderer, but loads Mesa and LLVM first (over 100 MB resident under Xvfb). Asking GL
+// itself would load just that, so the machine is looked at instead. Phones and other systems
+// always have their GPU.
+bool only_software_gl() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"); forced && *forced && std::strcmp(forced, "0") != 0)
+        return true;
+    DIR* dri = opendir("/dev/dri");
+    if (!dri) return true;
+    bool render_node = false;
+    while (const dirent* d = readdir(dri))
+        if (std::strncmp(d->d_name, "renderD", 7) == 0) render_node = true;
+    closedir(dri);
+    return !render_node;
+#else
+    return false;
+#endif
+}
 
 }  // namespace
 
@@ -41,6 +68,9 @@ std::unique_ptr<game_window> game_window::open(const char* title, std::string* w
         return nullptr;
     }
     SDL_SetWindowMinimumSize(win->window_, 180, 320);
+    // Without a GPU the software renderer draws the same picture without the GL stack. A driver
+    // named in the environment (SDL_RENDER_DRIVER) still wins over this default.
+    if (only_software_gl()) SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     // Asked for the software renderer, SDL would still show its picture through a GL texture and
     // load the whole GL stack for it (tens of MB in a software GL); a plain copy to the window does.
     // An explicit SDL_FRAMEBUFFER_ACCELERATION in the environment still wins.
@@ -54,7 +84,11 @@ std::unique_ptr<game_window> game_window::open(const char* title, std::string* w
         return nullptr;
     }
     SDL_RendererInfo info;
-    win->vsync_ = SDL_GetRendererInfo(win->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    // SDL's software renderer takes the vsync flag, but its present is a copy to the window that
+    // waits for no display (and under X often takes longer than the fast-present test allows):
+    // frames must be paced by sleeping, or a window runs at whatever speed the copy allows.
+    win->vsync_ = SDL_GetRendererInfo(win->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
+                  SDL_strcasecmp(info.name, "software") != 0;
     win->next_frame_ = win->last_pace_ = clock::now();
     return win;
 }

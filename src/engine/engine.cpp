@@ -215,7 +215,7 @@ void engine::on_active_changed(game_object& root, bool was_active) {
 
 void engine::enable_tree(game_object& o) {
     if (!o.active_self_) return;
-    if (o.physics_body_ || o.cast_body_) physics_->on_activity_changed(o);
+    if (o.has_physics()) physics_->on_activity_changed(o);
     if (building_ == 0) {
         // Index loop: a handler may add behaviours to this very object.
         for (size_t i = 0; i < o.behaviours_.size(); ++i) {
@@ -233,7 +233,7 @@ void engine::enable_tree(game_object& o) {
 void engine::disable_tree(game_object& o) {
     // The root may be the object whose own flag was just cleared, so only children are skipped
     // for being off themselves (they, and all below them, were inactive already).
-    if (o.physics_body_ || o.cast_body_) physics_->on_activity_changed(o);
+    if (o.has_physics()) physics_->on_activity_changed(o);
     for (size_t i = 0; i < o.behaviours_.size(); ++i) {
         behaviour& b = *o.behaviours_[i];
         if (b.live_) {

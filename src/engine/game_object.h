@@ -212,6 +212,11 @@ private:
     bool destroy_requested_ = false;
     bool survives_scene_load_ = false;
     bool physics_dirty_ = false;
+    // Counted by the physics world as wanting a body (contact world, cast world, moving body).
+    bool physics_counted_ = false;
+    bool cast_counted_ = false;
+    bool rigid_counted_ = false;
+    bool has_physics() const { return physics_counted_ || cast_counted_; }
     uint64_t creation_index_ = 0;
     game_object* parent_ = nullptr;
     std::vector<game_object*> children_;
@@ -222,6 +227,8 @@ private:
     std::unique_ptr<rigid_body> rigid_body_;
     std::vector<std::unique_ptr<collider>> colliders_;
     std::vector<std::unique_ptr<collider_2d>> colliders_2d_;
+    // Bodies exist only while the object is active in the hierarchy; a switched-off object's
+    // bodies are made again from its components when it is switched on.
     void* physics_body_ = nullptr;  // b2Body* of the contact world
     void* cast_body_ = nullptr;     // b2Body* of the line-cast world
     vec2 physics_scale_{1, 1};      // world scale the fixtures were built at

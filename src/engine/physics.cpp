@@ -71,7 +71,12 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
     bool in_step = false;
     std::vector<recorded_event> events;
     std::vector<game_object*> dirty;
-    std::vector<game_object*> moving;  // objects with a rigid body
+    std::vector<game_object*> moving;  // objects whose rigid body is in the world
+    // Objects that want a body in each world (alive, with parts), and how many of those the
+    // block allocators were last warmed for: bodies of switched-off objects are destroyed, and
+    // Box2D's block allocator keeps their blocks, but only as many as were ever alive at once.
+    size_t wanting_body = 0, wanting_cast_body = 0;
+    size_t warmed_body = 0, warmed_cast_body = 0;
 
     impl(engine& e, physics_stats& s) : eng(e), stats(s) {
         world.SetContactListener(this);
@@ -237,28 +242,36 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
         return body->CreateFixture(&fd);
     }
 
+    void build_body_fixtures(game_object& o, vec3 scale) {
+        auto* b = static_cast<b2Body*>(o.physics_body_);
+        if (!b) return;
+        while (b2Fixture* f = b->GetFixtureList()) b->DestroyFixture(f);
+        for (auto& c : o.colliders_) {
+            c->fixture_ = make_shape_fixture(b, c->shape_, scale, c->material, c->is_trigger_, c->group_,
+                                             reinterpret_cast<uintptr_t>(c.get()));
+        }
+        if (o.rigid_body_ && b->GetType() == b2_dynamicBody) {
+            // Mass follows the colliders; keep it even if there are none.
+            if (o.colliders_.empty()) {
+                b2MassData md{1.f, {0, 0}, 0.f};
+                b->SetMassData(&md);
+            }
+        }
+    }
+
+    void build_cast_fixtures(game_object& o, vec3 scale) {
+        auto* b = static_cast<b2Body*>(o.cast_body_);
+        if (!b) return;
+        while (b2Fixture* f = b->GetFixtureList()) b->DestroyFixture(f);
+        for (auto& c : o.colliders_2d_) {
+            c->fixture_ = make_shape_fixture(b, c->shape_, scale, physics_material{}, false, 0,
+                                             reinterpret_cast<uintptr_t>(c.get()));
+        }
+    }
+
     void build_fixtures(game_object& o, vec3 scale) {
-        if (auto* b = static_cast<b2Body*>(o.physics_body_)) {
-            while (b2Fixture* f = b->GetFixtureList()) b->DestroyFixture(f);
-            for (auto& c : o.colliders_) {
-                c->fixture_ = make_shape_fixture(b, c->shape_, scale, c->material, c->is_trigger_, c->group_,
-                                                 reinterpret_cast<uintptr_t>(c.get()));
-            }
-            if (o.rigid_body_ && b->GetType() == b2_dynamicBody) {
-                // Mass follows the colliders; keep it even if there are none.
-                if (o.colliders_.empty()) {
-                    b2MassData md{1.f, {0, 0}, 0.f};
-                    b->SetMassData(&md);
-                }
-            }
-        }
-        if (auto* b = static_cast<b2Body*>(o.cast_body_)) {
-            while (b2Fixture* f = b->GetFixtureList()) b->DestroyFixture(f);
-            for (auto& c : o.colliders_2d_) {
-                c->fixture_ = make_shape_fixture(b, c->shape_, scale, physics_material{}, false, 0,
-                                                 reinterpret_cast<uintptr_t>(c.get()));
-            }
-        }
+        build_body_fixtures(o, scale);
+        build_cast_fixtures(o, scale);
         o.physics_scale_ = {scale.x, scale.y};
     }
 
@@ -267,45 +280,170 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
         return o.rigid_body_->kinematic_ ? b2_kinematicBody : b2_dynamicBody;
     }
 
+    static bool wants_body(const game_object& o) { return o.rigid_body_ || !o.colliders_.empty(); }
+    static bool wants_cast_body(const game_object& o) { return !o.colliders_2d_.empty(); }
+    static bool in_play(const game_object& o) { return o.active_in_hierarchy() && !o.destroyed(); }
+
+    b2BodyDef body_def(const game_object& o, bool enabled) const {
+        const vec3 p = o.position();
+        const float angle = o.rotation_deg() * deg_to_rad;
+        b2BodyDef bd;
+        bd.type = type_of(o);
+        if (finite(p.xy()) && finite(angle)) {
+            bd.position = {p.x, p.y};
+            bd.angle = angle;
+        }
+        bd.enabled = enabled;
+        bd.allowSleep = false;
+        bd.fixedRotation = true;
+        bd.gravityScale = (o.rigid_body_ && o.rigid_body_->use_gravity_) ? 1.f : 0.f;
+        bd.userData.pointer = reinterpret_cast<uintptr_t>(&o);
+        return bd;
+    }
+
+    b2BodyDef cast_body_def(const game_object& o, bool enabled) const {
+        b2BodyDef bd = body_def(o, enabled);
+        bd.type = b2_staticBody;
+        bd.allowSleep = true;
+        bd.fixedRotation = false;
+        bd.gravityScale = 1.f;
+        return bd;
+    }
+
+    void track_moving(game_object& o) {
+        rigid_body& rb = *o.rigid_body_;
+        if (rb.moving_index_ >= 0) return;
+        rb.moving_index_ = static_cast<int>(moving.size());
+        moving.push_back(&o);
+    }
+
+    // Swap-and-pop: each moving body is kept and written back on its own, so their order in
+    // this list is nobody's business.
+    void untrack_moving(game_object& o) {
+        if (!o.rigid_body_ || o.rigid_body_->moving_index_ < 0) return;
+        const size_t at = static_cast<size_t>(o.rigid_body_->moving_index_);
+        moving[at] = moving.back();
+        moving[at]->rigid_body_->moving_index_ = static_cast<int>(at);
+        moving.pop_back();
+        o.rigid_body_->moving_index_ = -1;
+    }
+
+    // Counts an object once in each world it wants a body in; the capacity of `moving` follows,
+    // so that no switch-on in play makes it grow.
+    void count_wants(game_object& o) {
+        if (wants_body(o) && !o.physics_counted_) {
+            o.physics_counted_ = true;
+            ++wanting_body;
+        }
+        if (wants_cast_body(o) && !o.cast_counted_) {
+            o.cast_counted_ = true;
+            ++wanting_cast_body;
+        }
+        if (o.rigid_body_ && !o.rigid_counted_) {
+            o.rigid_counted_ = true;
+            ++rigid_bodies;
+            if (moving.capacity() < rigid_bodies) moving.reserve(2 * rigid_bodies);
+        }
+    }
+    size_t rigid_bodies = 0;
+
     void rebuild(game_object& o) {
-        vec3 p = o.position();
-        float angle = o.rotation_deg() * deg_to_rad;
-        bool active = o.active_in_hierarchy() && !o.destroyed();
-        if ((o.rigid_body_ || !o.colliders_.empty()) && !o.physics_body_) {
-            b2BodyDef bd;
-            bd.type = type_of(o);
-            if (finite(p.xy()) && finite(angle)) {
-                bd.position = {p.x, p.y};
-                bd.angle = angle;
-            }
-            bd.enabled = active;
-            bd.allowSleep = false;
-            bd.fixedRotation = true;
-            bd.gravityScale = (o.rigid_body_ && o.rigid_body_->use_gravity_) ? 1.f : 0.f;
-            bd.userData.pointer = reinterpret_cast<uintptr_t>(&o);
+        count_wants(o);
+        const bool active = in_play(o);
+        if (!active) return;  // built from the components when the object is switched on
+        if (wants_body(o) && !o.physics_body_) {
+            const b2BodyDef bd = body_def(o, true);
             b2Body* b = world.CreateBody(&bd);
             o.physics_body_ = b;
-            if (o.rigid_body_) {
-                b->SetLinearVelocity(to_b2(o.rigid_body_->pending_velocity_));
-                moving.push_back(&o);
-            }
+            if (o.rigid_body_) b->SetLinearVelocity(to_b2(o.rigid_body_->pending_velocity_));
         } else if (o.physics_body_ && static_cast<b2Body*>(o.physics_body_)->GetType() != type_of(o)) {
-            auto* b = static_cast<b2Body*>(o.physics_body_);
-            b->SetType(type_of(o));
-            if (o.rigid_body_ && std::find(moving.begin(), moving.end(), &o) == moving.end()) moving.push_back(&o);
+            static_cast<b2Body*>(o.physics_body_)->SetType(type_of(o));
         }
-        if (!o.colliders_2d_.empty() && !o.cast_body_) {
-            b2BodyDef bd;
-            bd.type = b2_staticBody;
-            if (finite(p.xy()) && finite(angle)) {
-                bd.position = {p.x, p.y};
-                bd.angle = angle;
-            }
-            bd.enabled = active;
-            bd.userData.pointer = reinterpret_cast<uintptr_t>(&o);
+        if (o.rigid_body_) track_moving(o);
+        if (wants_cast_body(o) && !o.cast_body_) {
+            const b2BodyDef bd = cast_body_def(o, true);
             o.cast_body_ = cast_world.CreateBody(&bd);
         }
         build_fixtures(o, o.lossy_scale());
+    }
+
+    // A switched-on object's bodies, made again from its components. The body is made switched
+    // off and then switched on, so that its fixtures enter the broad-phase in the order Box2D
+    // gives them when a body is switched on: the same proxies as a body that stayed in the world
+    // and was switched off and on.
+    void bring_in(game_object& o) {
+        const vec3 scale = o.lossy_scale();
+        o.physics_scale_ = {scale.x, scale.y};
+        if (wants_body(o) && !o.physics_body_) {
+            const b2BodyDef bd = body_def(o, false);
+            b2Body* b = world.CreateBody(&bd);
+            o.physics_body_ = b;
+            build_body_fixtures(o, scale);
+            if (o.rigid_body_) {
+                b->SetLinearVelocity(to_b2(o.rigid_body_->pending_velocity_));
+                track_moving(o);
+            }
+            b->SetEnabled(true);
+        }
+        if (wants_cast_body(o) && !o.cast_body_) {
+            const b2BodyDef bd = cast_body_def(o, false);
+            b2Body* b = cast_world.CreateBody(&bd);
+            o.cast_body_ = b;
+            build_cast_fixtures(o, scale);
+            b->SetEnabled(true);
+        }
+    }
+
+    // A switched-off object leaves both worlds: Box2D walks every body it holds in each step,
+    // asleep or switched off, so a pooled object must not be there at all. The velocity stays
+    // with the rigid body for when the object comes back.
+    void take_out(game_object& o) {
+        if (auto* b = static_cast<b2Body*>(o.physics_body_)) {
+            if (o.rigid_body_) {
+                const b2Vec2 v = b->GetLinearVelocity();
+                o.rigid_body_->pending_velocity_ = {v.x, v.y};
+            }
+            world.DestroyBody(b);
+        }
+        if (auto* b = static_cast<b2Body*>(o.cast_body_)) cast_world.DestroyBody(b);
+        o.physics_body_ = nullptr;
+        o.cast_body_ = nullptr;
+        for (auto& c : o.colliders_) c->fixture_ = nullptr;
+        for (auto& c : o.colliders_2d_) c->fixture_ = nullptr;
+        untrack_moving(o);
+    }
+
+    // Makes Box2D's block allocators hold blocks for every body that may ever be in the world at
+    // once (bodies, fixtures, shapes, proxies), so that taking an object out of its pool never
+    // reaches malloc: every object that wants a body and has none gets one, switched off (no
+    // broad-phase proxies), and all of them go again. New bodies stand at the head of the body
+    // list, so they are found without a list of our own.
+    void warm() {
+        if (wanting_body <= warmed_body && wanting_cast_body <= warmed_cast_body) return;
+        int made = 0, made_cast = 0;
+        eng.for_each_object([&](game_object& o) {
+            if (o.destroyed()) return;
+            if (wants_body(o) && !o.physics_body_) {
+                const b2BodyDef bd = body_def(o, false);
+                b2Body* b = world.CreateBody(&bd);
+                for (auto& c : o.colliders_)
+                    make_shape_fixture(b, c->shape_, o.lossy_scale(), c->material, c->is_trigger_, c->group_,
+                                       reinterpret_cast<uintptr_t>(c.get()));
+                ++made;
+            }
+            if (wants_cast_body(o) && !o.cast_body_) {
+                const b2BodyDef bd = cast_body_def(o, false);
+                b2Body* b = cast_world.CreateBody(&bd);
+                for (auto& c : o.colliders_2d_)
+                    make_shape_fixture(b, c->shape_, o.lossy_scale(), physics_material{}, false, 0,
+                                       reinterpret_cast<uintptr_t>(c.get()));
+                ++made_cast;
+            }
+        });
+        for (int i = 0; i < made; ++i) world.DestroyBody(world.GetBodyList());
+        for (int i = 0; i < made_cast; ++i) cast_world.DestroyBody(cast_world.GetBodyList());
+        warmed_body = std::max(warmed_body, wanting_body);
+        warmed_cast_body = std::max(warmed_cast_body, wanting_cast_body);
     }
 
     void place(game_object& o) {
@@ -343,11 +481,11 @@ void physics_world::on_object_changed(game_object& o) {
 }
 
 void physics_world::on_activity_changed(game_object& o) {
-    bool active = o.active_in_hierarchy() && !o.destroyed();
-    if (active) impl_->place(o);
-    for (void* raw : {o.physics_body_, o.cast_body_}) {
-        auto* b = static_cast<b2Body*>(raw);
-        if (b && b->IsEnabled() != active) b->SetEnabled(active);
+    if (impl::in_play(o)) {
+        impl_->place(o);  // a body that stayed in (a switch-off undone in the same call chain)
+        impl_->bring_in(o);
+    } else {
+        impl_->take_out(o);
     }
 }
 
@@ -356,14 +494,11 @@ void physics_world::on_object_destroyed(game_object& o) {
         std::replace(impl_->dirty.begin(), impl_->dirty.end(), &o, static_cast<game_object*>(nullptr));
         o.physics_dirty_ = false;
     }
-    if (auto* b = static_cast<b2Body*>(o.physics_body_)) impl_->world.DestroyBody(b);
-    if (auto* b = static_cast<b2Body*>(o.cast_body_)) impl_->cast_world.DestroyBody(b);
-    o.physics_body_ = nullptr;
-    o.cast_body_ = nullptr;
-    for (auto& c : o.colliders_) c->fixture_ = nullptr;
-    for (auto& c : o.colliders_2d_) c->fixture_ = nullptr;
-    auto& m = impl_->moving;
-    m.erase(std::remove(m.begin(), m.end(), &o), m.end());
+    impl_->take_out(o);
+    if (o.physics_counted_) --impl_->wanting_body;
+    if (o.cast_counted_) --impl_->wanting_cast_body;
+    if (o.rigid_counted_) --impl_->rigid_bodies;
+    o.physics_counted_ = o.cast_counted_ = o.rigid_counted_ = false;
 }
 
 void physics_world::rebuild(game_object& o) { impl_->rebuild(o); }
@@ -377,7 +512,10 @@ void physics_world::refilter(collider& c) {
 
 void physics_world::sync() { impl_->sync(); }
 
+int physics_world::bodies_in_world() const { return impl_->world.GetBodyCount(); }
+
 void physics_world::step() {
+    impl_->warm();
     impl_->sync();
     impl_->events.clear();
     impl_->in_step = true;
@@ -394,7 +532,7 @@ void physics_world::step() {
     const float min_sin = std::sin(min_angle_deg * deg_to_rad);
     for (game_object* o : impl_->moving) {
         auto* b = static_cast<b2Body*>(o->physics_body_);
-        if (!b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+        if (b->GetType() == b2_staticBody) continue;
         rigid_body& rb = *o->rigid_body_;
         if (b->GetType() == b2_dynamicBody && !rb.use_gravity_ && rb.kept_speed_ > 0) {
             b2Vec2 v = b->GetLinearVelocity();

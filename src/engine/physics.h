@@ -134,7 +134,8 @@ private:
     bool use_gravity_ = false;
     bool kinematic_ = false;
     float kept_speed_ = 0;
-    vec2 pending_velocity_{};  // velocity set before the body exists
+    vec2 pending_velocity_{};  // velocity while the body is out of the world
+    int moving_index_ = -1;    // place in the physics world's list of moving bodies
 };
 
 struct cast_hit {
@@ -176,6 +177,9 @@ public:
 
     float min_angle_deg = 4.f;  // speed keeping: least angle of a free ball off horizontal
     const physics_stats& stats() const { return stats_; }
+    // Bodies in the contact world: only those of objects active in the hierarchy. A switched-off
+    // object's bodies leave Box2D, which walks every body it holds in every step.
+    int bodies_in_world() const;
 
     // Engine hooks.
     void on_object_changed(game_object& o);    // transform or scale; applied before the next step

@@ -196,33 +196,37 @@ sprite_cache::entry* sprite_cache::make(const key& k, vec2 phase, bool opaque, p
         paint.fn(paint.ctx, *scratch_batch_, scratch_text_.get(), origin);
         scratch_batch_->flush();
         SDL_RenderFlush(scratch_renderer_);
-        SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, e.w, e.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Straightened in the scratch itself and handed to SDL as a view of it: a second copy of
+        // the picture would double the peak of a full-screen background (8 MB at 1080x1920).
+        SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(scratch_->pixels, e.w, e.h, 32, scratch_->pitch,
+                                                              SDL_PIXELFORMAT_ARGB8888);
         if (!pic) return nullptr;
         for (int y = 0; y < e.h; ++y) {
-            auto* src = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scratch_->pixels) +
-                                                    static_cast<ptrdiff_t>(y) * scratch_->pitch);
-            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pic->pixels) +
-                                                    static_cast<ptrdiff_t>(y) * pic->pitch);
+            auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scratch_->pixels) +
+                                                   static_cast<ptrdiff_t>(y) * scratch_->pitch);
             for (int x = 0; x < e.w; ++x) {
-                const uint32_t v = src[x];
+                const uint32_t v = px[x];
                 const uint32_t a = v >> 24;
                 if (opaque || a == 255) {
-                    dst[x] = v | 0xFF000000u;
+                    px[x] = v | 0xFF000000u;
                 } else if (a == 0) {
-                    dst[x] = 0;
+                    px[x] = 0;
                 } else {
                     // Premultiplied to straight colour.
                     auto un = [&](int shift) {
                         return std::min(255u, (((v >> shift) & 255u) * 255u + a / 2) / a) << shift;
                     };
-                    dst[x] = (a << 24) | un(16) | un(8) | un(0);
+                    px[x] = (a << 24) | un(16) | un(8) | un(0);
                 }
-                src[x] = 0;  // the scratch stays clear for the next picture
             }
         }
         if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(pic);
         e.texture = SDL_CreateTextureFromSurface(out_, pic);
-        SDL_FreeSurface(pic);
+        SDL_FreeSurface(pic);  // the view only: the pixels are the scratch's
+        // The scratch stays clear for the next picture.
+        for (int y = 0; y < e.h; ++y)
+            std::memset(static_cast<uint8_t*>(scratch_->pixels) + static_cast<ptrdiff_t>(y) * scratch_->pitch, 0,
+                        static_cast<size_t>(e.w) * 4);
         if (!e.texture) return nullptr;
         ++created_;
         SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -1,13 +1,16 @@
 // Peak memory of the built game: a headless screenshot (the software renderer draws every
-// picture into memory) and a run in a window under Xvfb with SDL's software renderer. Each run's
-// peak resident set is printed; the drawn screens must stay within 64 MB. Under AddressSanitizer
-// the shadow memory makes the figure meaningless, so only the report remains there.
+// picture into memory) and a run in a window under Xvfb, with SDL's software renderer named in
+// the environment or with the driver the game chooses itself (on a machine without a GPU, GL
+// would be Mesa's software rasteriser, over 100 MB of it). At 540x960 and at 1080x1920; each
+// run's peak resident set is printed, and the runs marked bounded must stay within 64 MB. Under
+// AddressSanitizer the shadow memory makes the figure meaningless, so only the report remains.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,9 +37,20 @@ long peak_kb(const std::string& output) {
     return at == std::string::npos ? -1 : std::atol(output.c_str() + at + tag.size());
 }
 
+// No GPU render node: any GL here would draw on the CPU, and the game takes SDL's software
+// renderer by itself.
+bool gpu_render_node() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (std::strncmp(entry.path().filename().c_str(), "renderD", 7) == 0) return true;
+    return false;
+}
+
 struct memory_case {
     const char* named;
     bool window;
+    const char* size;     // --window WxH
+    bool software_named;  // SDL_RENDER_DRIVER=software in the environment; else the game's choice
     std::vector<std::string> args;
     bool bounded;
 };
@@ -55,37 +69,52 @@ TEST(PeakMemory, DrawnRunsStayWithinTheirBound) {
         std::fputs("20 slider 0.4\n", f);
         std::fclose(f);
     }
+    const std::vector<std::string> volley = {"--frames", "400",     "--scene", "play",     "--mode",
+                                             "100",      "--level", "51",      "--script", script};
+    auto shot_of = [&](std::vector<std::string> a) {
+        a.insert(a.begin(), "--headless");
+        a.insert(a.end(), {"--screenshot", shot});
+        return a;
+    };
+    const std::vector<std::string> home = {"--frames", "30", "--scene", "home"};
+    const std::vector<std::string> splash = {"--frames", "30", "--scene", "splash"};
+    const std::vector<std::string> window_home = {"--frames", "120", "--scene", "home"};
+    const bool no_gpu = !gpu_render_node();
+    // At 1080x1920 every full-screen picture is 8 MB (the target, the background and the panel
+    // over it, the scratch it is painted in, the PNG's copy): those runs are reported only.
     const std::vector<memory_case> cases = {
-        {"headless screenshot of home",
-         false,
-         {"--headless", "--frames", "30", "--scene", "home", "--screenshot", shot},
-         true},
-        {"headless screenshot of the splash",
-         false,
-         {"--headless", "--frames", "30", "--scene", "splash", "--screenshot", shot},
-         true},
-        {"window on home", true, {"--frames", "120", "--scene", "home"}, true},
-        {"window, hundred-ball volley",
-         true,
-         {"--frames", "400", "--scene", "play", "--mode", "100", "--level", "51", "--script", script},
-         false},
+        {"headless screenshot of home", false, "540x960", true, shot_of(home), true},
+        {"headless screenshot of the splash", false, "540x960", true, shot_of(splash), true},
+        {"headless screenshot of a hundred-ball volley", false, "540x960", true, shot_of(volley), true},
+        {"window on home", true, "540x960", true, window_home, true},
+        {"window, hundred-ball volley", true, "540x960", true, volley, true},
+        {"window on home, the game's choice of renderer", true, "540x960", false, window_home, no_gpu},
+        {"window, hundred-ball volley, the game's choice of renderer", true, "540x960", false, volley, no_gpu},
+        {"headless screenshot of home", false, "1080x1920", true, shot_of(home), false},
+        {"headless screenshot of the splash", false, "1080x1920", true, shot_of(splash), false},
+        {"headless screenshot of a hundred-ball volley", false, "1080x1920", true, shot_of(volley), false},
+        {"window on home", true, "1080x1920", true, window_home, false},
+        {"window, hundred-ball volley", true, "1080x1920", true, volley, false},
     };
     for (const memory_case& c : cases) {
-        SCOPED_TRACE(c.named);
+        SCOPED_TRACE(std::string(c.named) + " at " + c.size);
         if (c.window && !why_no_window_runs().empty()) continue;
         const std::string data = (dir / "data").string();
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--data-dir", data, "--connectivity-url", "http://127.0.0.1:9/"});
-        std::string cmd = "SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy ";
-        if (c.window) cmd += "xvfb-run -a -n " + std::to_string(100 + (getpid() + 7) % 800) + " ";
+        args.insert(args.end(), {"--window", c.size, "--data-dir", data, "--connectivity-url", "http://127.0.0.1:9/"});
+        std::string cmd = c.software_named ? "SDL_RENDER_DRIVER=software " : "";
+        cmd += "SDL_AUDIODRIVER=dummy ";
+        if (c.window)
+            cmd += "xvfb-run -a -n " + std::to_string(100 + (getpid() + 7) % 800) + " -s '-screen 0 1200x2000x24' ";
         cmd += "/usr/bin/time -f peak_rss_kb=%M " + command_line(VB_BINARY, args);
         const run_result r = run_command(cmd);
         ASSERT_EQ(r.exit_code, 0) << r.output;
         const long kb = peak_kb(r.output);
         ASSERT_GT(kb, 0) << r.output;
-        std::printf("peak RSS, %s: %.1f MB\n", c.named, static_cast<double>(kb) / 1024.0);
+        std::printf("peak RSS, %s at %s: %.1f MB%s\n", c.named, c.size, static_cast<double>(kb) / 1024.0,
+                    c.bounded ? "" : " (reported only)");
         if (rss_is_meaningful && c.bounded) {
             EXPECT_LE(kb, limit_kb);
         }

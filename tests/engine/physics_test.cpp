@@ -301,6 +301,107 @@ INSTANTIATE_TEST_SUITE_P(Physics, SwitchOff,
                                          switch_off_case{"brick_collider", false, false, collider_on}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A switched-off object has no body in Box2D at all; switched on, its body is made again from
+// its components. Whatever it had (a velocity Box2D gave it in a bounce) or was given while off
+// must be what it flies with: a ball bounces off a brick, is switched off, changed while off,
+// then switched on again.
+struct while_off_case {
+    const char* name;
+    std::function<void(game_object&)> change;  // applied while the ball is off
+    // `bounced`: the velocity the bounce left it with; `seen`: events heard before the switch.
+    std::function<void(engine&, game_object&, vec2 bounced, const event_log&, size_t seen)> check;
+};
+void PrintTo(const while_off_case& c, std::ostream* os) { *os << c.name; }
+
+class WhileOff : public testing::TestWithParam<while_off_case> {};
+
+constexpr vec2 off_at{0.f, 1.f};
+
+TEST_P(WhileOff, TheBallComesBackWithWhatItHadAndWasGiven) {
+    engine e;
+    // A brick whose underside is 0.25 above the ball.
+    game_object& brick = e.create("brick");
+    brick.set_position({off_at.x, off_at.y + 0.25f + 0.5f * tw::cell, tw::plane_z});
+    brick.set_local_scale({tw::cell, tw::cell, 1});
+    brick.add_collider(collider_shape::make_box({1, 1}));
+    const vec2 launch = dir_deg(60.f) * tw::ball_speed;
+    game_object& ball = tw::add_ball(e, off_at, launch);
+    event_log& log = *ball.add_behaviour<event_log>();
+    for (int i = 0; i < 30 && velocity_of(ball).y > 0; ++i) e.frame(frame_seconds);
+    const vec2 bounced = velocity_of(ball);
+    ASSERT_LT(bounced.y, 0.f) << "the ball never met the brick";
+    run_frames(e, 2);  // clear of the brick
+    const size_t seen = log.seen.size();
+    ball.set_active(false);
+    run_frames(e, 3);
+    GetParam().change(ball);
+    ball.set_active(true);
+    GetParam().check(e, ball, bounced, log, seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, WhileOff,
+    testing::Values(while_off_case{"keeps_its_velocity", [](game_object&) {},
+                                   [](engine& e, game_object& ball, vec2 bounced, const event_log&, size_t) {
+                                       EXPECT_EQ(velocity_of(ball), bounced);
+                                       const vec2 from = ball.position().xy();
+                                       e.frame(frame_seconds);
+                                       EXPECT_LT(deviation(ball.position().xy() - from, bounced), 1e-4f);
+                                   }},
+                    while_off_case{"moved_flies_from_there",
+                                   [](game_object& ball) {
+                                       ball.set_position({3.f, 2.f, tw::plane_z});
+                                   },
+                                   [](engine& e, game_object& ball, vec2 bounced, const event_log&, size_t) {
+                                       e.frame(frame_seconds);
+                                       const vec2 step = ball.position().xy() - vec2{3.f, 2.f};
+                                       EXPECT_NEAR(step.length(), tw::ball_speed * frame_seconds, 1e-3f);
+                                       EXPECT_LT(deviation(step, bounced), 1e-4f);
+                                   }},
+                    while_off_case{"given_a_velocity_takes_it",
+                                   [](game_object& ball) {
+                                       ball.body()->set_velocity({-2.f, -1.f, 0});
+                                   },
+                                   [](engine& e, game_object& ball, vec2, const event_log&, size_t) {
+                                       EXPECT_EQ(velocity_of(ball), (vec2{-2.f, -1.f}));
+                                       e.frame(frame_seconds);
+                                       EXPECT_NEAR(velocity_of(ball).length(), vec2(-2.f, -1.f).length(), 1e-4f);
+                                   }},
+                    while_off_case{"given_gravity_falls",
+                                   [](game_object& ball) {
+                                       ball.body()->set_velocity({0, 0, 0});
+                                       ball.body()->set_use_gravity(true);
+                                   },
+                                   [](engine& e, game_object& ball, vec2, const event_log&, size_t) {
+                                       const float y = ball.position().y;
+                                       run_frames(e, 30);
+                                       EXPECT_LT(velocity_of(ball).y, -4.f);
+                                       EXPECT_LT(ball.position().y, y - 1.f);
+                                   }},
+                    while_off_case{"grown_reaches_the_brick",
+                                   [](game_object& ball) {
+                                       ball.body()->set_velocity({0, 0, 0});
+                                       ball.set_position({off_at.x, off_at.y, tw::plane_z});  // 0.15 short of the brick
+                                       ball.set_local_scale({4.f, 4.f, 1.f});
+                                   },
+                                   [](engine& e, game_object&, vec2, const event_log& log, size_t seen) {
+                                       run_frames(e, 2);
+                                       ASSERT_GT(log.seen.size(), seen);
+                                       EXPECT_EQ(log.seen[seen].kind, ev::collision_enter);
+                                   }},
+                    while_off_case{"collider_switched_off_meets_nothing",
+                                   [](game_object& ball) {
+                                       ball.body()->set_velocity({0, 0, 0});
+                                       ball.set_position({off_at.x, off_at.y, tw::plane_z});  // 0.15 short of the brick
+                                       ball.set_local_scale({4.f, 4.f, 1.f});
+                                       ball.get_collider()->set_enabled(false);
+                                   },
+                                   [](engine& e, game_object&, vec2, const event_log& log, size_t seen) {
+                                       run_frames(e, 2);
+                                       EXPECT_EQ(log.seen.size(), seen);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- balls among balls -----------------------------------------------------------------------
 
 struct group_case {
