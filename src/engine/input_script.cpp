@@ -159,6 +159,7 @@ void script_player::feed(engine& e, uint64_t frame) {
                     break;
                 }
                 e.ui().scripted_slider(*o, c.x);
+                if (input_recorder* r = e.recorder()) r->slider(e.time().frame_count + 1, n, c.x);
                 break;
             }
         }
