@@ -804,6 +804,7 @@ int run_app(const app_options& opts) {
             for (const auto& [k, v] : e.prefs().entries()) header.prefs.emplace_back(k, v);
             recorder = std::make_unique<replay_recorder>(out, header);
             e.set_recorder(recorder.get());
+            log().set_device_listener([r = recorder.get()](std::string_view line) { r->device_line(line); });
         }
     }
     apply_start_mode(e, opts);
@@ -813,6 +814,7 @@ int run_app(const app_options& opts) {
     const int rc = opts.headless ? run_headless(e, opts, player) : run_windowed(e, opts, player);
     if (recorder) {
         recorder->finish(e.time().frame_count);
+        log().set_device_listener(nullptr);
         e.set_recorder(nullptr);
         recorder.reset();
     }

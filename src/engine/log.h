@@ -3,6 +3,7 @@
 // memory, each cut to `max_kept_bytes` (the state dump and the tests read them back), so a long
 // game's log stays a few hundred kilobytes; when echo is on, every line is also written whole to
 // stderr as it arrives.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,15 +23,26 @@ public:
     void set_echo(bool on) { echo_ = on; }
     // True when some kept line contains `needle` (test helper; linear).
     bool contains(std::string_view needle) const;
+    // Told of every device line (device_log_line) as it is written; a replay recorder keeps them.
+    void set_device_listener(std::function<void(std::string_view)> listener) { device_listener_ = std::move(listener); }
+    void device_line(std::string_view text) {
+        line(text);
+        if (device_listener_) device_listener_(text);
+    }
 
 private:
     bounded_ring<std::string> lines_{kept_lines};
     bool echo_ = false;
+    std::function<void(std::string_view)> device_listener_;
 };
 
 // The process-wide log. Game code and the engine both write here.
 platform_log& log();
 void log_line(std::string_view text);
+// A line from the device layer (sound device, fonts, the store's disk): what the machine did,
+// not the game, so a replay carries it instead of waiting for the machine to do it again.
+// Main thread only.
+inline void device_log_line(std::string_view text) { log().device_line(text); }
 
 // A flag as the game's log lines spell it: "True" or "False".
 inline const char* true_false(bool b) { return b ? "True" : "False"; }

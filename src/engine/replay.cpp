@@ -266,6 +266,9 @@ replay_parse_result parse_replay(std::string_view text, std::string_view this_ve
                 item.h > max_screen_px)
                 return fail("'screen' takes a width and a height in pixels, 1 to " + std::to_string(max_screen_px));
             item.kind = replay_item::screen;
+        } else if (verb == "log") {
+            if (!replay_unescape(args, item.text)) return fail("'log' has a bad escape");
+            item.kind = replay_item::log;
         } else if (verb == "slider") {
             std::string_view vs;
             auto r = std::from_chars(args.data(), args.data() + args.size(), item.value);
@@ -359,9 +362,9 @@ void replay_recorder::frame_started(uint64_t frame, float dt) {
     const int n = std::snprintf(buf, sizeof buf, "%llu step %.*s\n", static_cast<unsigned long long>(frame),
                                 static_cast<int>(r.ptr - num), num);
     line({buf, static_cast<size_t>(n)});
-    if (!pending_sliders_.empty()) {
-        line(pending_sliders_);
-        pending_sliders_.clear();
+    if (!pending_.empty()) {
+        line(pending_);
+        pending_.clear();
     }
     // Now and then, so that a run that never ends cleanly still leaves most of itself.
     if (frame - last_flush_frame_ >= 60 && out_) {
@@ -418,9 +421,14 @@ void replay_recorder::slider(uint64_t frame, std::string_view name, float value)
     char buf[64];
     const int n = std::snprintf(buf, sizeof buf, "%llu slider %.9g ", static_cast<unsigned long long>(frame),
                                 static_cast<double>(value));
-    pending_sliders_.append(buf, static_cast<size_t>(n));
-    pending_sliders_ += escape(name, false);
-    pending_sliders_ += '\n';
+    pending_.append(buf, static_cast<size_t>(n));
+    pending_ += escape(name, false);
+    pending_ += '\n';
+}
+
+void replay_recorder::device_line(std::string_view text) {
+    if (stopped_ || finished_) return;
+    pending_ += std::to_string(frame_ + 1) + " log " + escape(text, false) + "\n";
 }
 
 void replay_recorder::handed_off(const std::string& source, const std::string& payload) {
@@ -435,6 +443,7 @@ void apply_replay_frame(engine& e, const replay_frame& f) {
             case replay_item::input: e.push_input(it.ev); break;
             case replay_item::hand_off: e.hand_offs().inject(it.text, it.payload); break;
             case replay_item::screen: e.set_screen_size(it.w, it.h); break;
+            case replay_item::log: log_line(it.text); break;
             case replay_item::slider:
                 if (game_object* o = e.find(it.text); o && o->ui_if() && o->ui_if()->slider)
                     e.ui().scripted_slider(*o, it.value);

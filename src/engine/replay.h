@@ -14,6 +14,8 @@
 //   F handoff SOURCE PAYLOAD        an answer from another thread, as the main thread took it
 //   F screen W H                    the screen size changed before frame F's input
 //   F slider V NAME                 a slider set to V by a script before frame F
+//   F log TEXT                      a line the device wrote to the log (sound, fonts, disk)
+//                                   after frame F-1
 //   F down_px X Y | F move_px X Y | F up_px X Y       the mouse, screen pixels
 //   F touch_down_px X Y N | touch_move_px | touch_up_px   finger N (1 to 10), screen pixels
 //   F back                          the back key
@@ -44,9 +46,9 @@ std::string replay_escape(std::string_view raw);
 bool replay_unescape(std::string_view text, std::string& out);
 
 struct replay_item {
-    enum kind_t : uint8_t { input, hand_off, screen, slider } kind = input;
+    enum kind_t : uint8_t { input, hand_off, screen, slider, log } kind = input;
     input_event ev{input_event::back};
-    std::string text, payload;  // hand_off: source and payload; slider: name
+    std::string text, payload;  // hand_off: source and payload; slider: name; log: the line
     int w = 0, h = 0;
     float value = 0;
 };
@@ -100,6 +102,8 @@ public:
     void input(uint64_t frame, const input_event& ev) override;
     void slider(uint64_t frame, std::string_view name, float value) override;
     void handed_off(const std::string& source, const std::string& payload) override;
+    // A device line (device_log_line), for the next frame.
+    void device_line(std::string_view text);
 
 private:
     void line(std::string_view text);
@@ -110,7 +114,7 @@ private:
     size_t max_bytes_, written_ = 0;
     uint64_t frame_ = 0, last_flush_frame_ = 0;
     bool stopped_ = false, finished_ = false;
-    std::string pending_sliders_;  // set before the frame whose step line is not written yet
+    std::string pending_;  // sliders and device lines for the frame whose step line is not written yet
     int64_t fingers_[max_replay_fingers] = {};
     bool finger_used_[max_replay_fingers] = {};
 };
