@@ -39,9 +39,9 @@ private:
 // The process-wide log. Game code and the engine both write here.
 platform_log& log();
 void log_line(std::string_view text);
-// A line from the device layer (sound device, fonts, the store's disk): what the machine did,
-// not the game, so a replay carries it instead of waiting for the machine to do it again.
-// Main thread only.
+// A line from the device layer (sound device, fonts, the store's disk, scripted input): what
+// the machine or the script did, not the game, so a replay carries it instead of waiting for the machine to do it
+// again. Main thread only.
 inline void device_log_line(std::string_view text) { log().device_line(text); }
 
 // A flag as the game's log lines spell it: "True" or "False".

@@ -14,7 +14,7 @@
 //   F handoff SOURCE PAYLOAD        an answer from another thread, as the main thread took it
 //   F screen W H                    the screen size changed before frame F's input
 //   F slider V NAME                 a slider set to V by a script before frame F
-//   F log TEXT                      a line the device wrote to the log (sound, fonts, disk)
+//   F log TEXT                      a line the device wrote to the log (sound, fonts, disk, script)
 //                                   after frame F-1
 //   F down_px X Y | F move_px X Y | F up_px X Y       the mouse, screen pixels
 //   F touch_down_px X Y N | touch_move_px | touch_up_px   finger N (1 to 10), screen pixels
