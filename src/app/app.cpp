@@ -189,9 +189,9 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
         };
         std::string v;
         static const char* const shaping_options[] = {
-            "--headless",   "--frames",           "--scene",   "--mode",     "--level",    "--seed",
-            "--levels-dir", "--script",           "--ad-fill", "--ad-delay", "--ad-video", "--services-signin",
-            "--window",     "--connectivity-url", "--record"};
+            "--headless",   "--frames",           "--scene",   "--mode",      "--level",    "--seed",
+            "--levels-dir", "--script",           "--ad-fill", "--ad-delay",  "--ad-video", "--services-signin",
+            "--window",     "--connectivity-url", "--record",  "--screenshot"};
         for (const char* so : shaping_options)
             if (a == so && shaping.empty()) shaping = a;
         if (a == "--record") {
