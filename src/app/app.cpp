@@ -448,7 +448,7 @@ int run_headless(engine& e, const app_options& opts, script_player& player) {
 
 // The window, its sound and its renderer, frames on the wall clock until the window closes,
 // the game quits or --frames is reached.
-int run_windowed(engine& e, const app_options& opts, script_player& player) {
+int run_windowed(engine& e, const app_options& opts, script_player& player, replay_recorder* recorder) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
         return exit_environment;
@@ -483,12 +483,17 @@ int run_windowed(engine& e, const app_options& opts, script_player& player) {
     };
     // Scripted input takes the way real input takes: onto SDL's queue, then through pump().
     player.deliver = [&](const input_event& ev) { window->push_scripted(ev); };
+    // Going to the background pauses the game outside the engine's input: the replay keeps it.
+    auto suspend = [rec = recorder] {
+        if (rec) rec->suspended();
+        pause_for_background();
+    };
     uint64_t f = 0;
     auto last = std::chrono::steady_clock::now();
     while (!window->quit_asked() && !e.quit_requested()) {
         ++f;
         player.feed(e, f);
-        window->pump(e, pause_for_background);
+        window->pump(e, suspend);
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -701,7 +706,7 @@ int run_replay(const app_options& opts) {
     e.load_scene_now(scene_index_of(st.opts.scene));
     for (const replay_frame& f : d.frames) {
         if (e.quit_requested()) break;
-        apply_replay_frame(e, f);
+        apply_replay_frame(e, f, pause_for_background);
         e.frame(f.step_seconds);
     }
     if (int rc = write_dump(e, opts); rc != exit_ok) return rc;
@@ -811,7 +816,7 @@ int run_app(const app_options& opts) {
     e.load_scene_now(scene_index_of(opts.scene));
     script_player player(std::move(commands));
 
-    const int rc = opts.headless ? run_headless(e, opts, player) : run_windowed(e, opts, player);
+    const int rc = opts.headless ? run_headless(e, opts, player) : run_windowed(e, opts, player, recorder.get());
     if (recorder) {
         recorder->finish(e.time().frame_count);
         log().set_device_listener(nullptr);

@@ -266,6 +266,9 @@ replay_parse_result parse_replay(std::string_view text, std::string_view this_ve
                 item.h > max_screen_px)
                 return fail("'screen' takes a width and a height in pixels, 1 to " + std::to_string(max_screen_px));
             item.kind = replay_item::screen;
+        } else if (verb == "suspend") {
+            if (!args.empty()) return fail("'suspend' takes nothing");
+            item.kind = replay_item::suspend;
         } else if (verb == "log") {
             if (!replay_unescape(args, item.text)) return fail("'log' has a bad escape");
             item.kind = replay_item::log;
@@ -431,19 +434,27 @@ void replay_recorder::device_line(std::string_view text) {
     pending_ += std::to_string(frame_ + 1) + " log " + escape(text, false) + "\n";
 }
 
+void replay_recorder::suspended() {
+    if (stopped_ || finished_) return;
+    pending_ += std::to_string(frame_ + 1) + " suspend\n";
+}
+
 void replay_recorder::handed_off(const std::string& source, const std::string& payload) {
     line(std::to_string(frame_) + " handoff " + escape(source, true) + " " + escape(payload, false) + "\n");
 }
 
 // --- playing ---------------------------------------------------------------------------------------
 
-void apply_replay_frame(engine& e, const replay_frame& f) {
+void apply_replay_frame(engine& e, const replay_frame& f, const std::function<void()>& on_suspend) {
     for (const replay_item& it : f.items) {
         switch (it.kind) {
             case replay_item::input: e.push_input(it.ev); break;
             case replay_item::hand_off: e.hand_offs().inject(it.text, it.payload); break;
             case replay_item::screen: e.set_screen_size(it.w, it.h); break;
             case replay_item::log: log_line(it.text); break;
+            case replay_item::suspend:
+                if (on_suspend) on_suspend();
+                break;
             case replay_item::slider:
                 if (game_object* o = e.find(it.text); o && o->ui_if() && o->ui_if()->slider)
                     e.ui().scripted_slider(*o, it.value);

@@ -14,6 +14,8 @@
 //   F handoff SOURCE PAYLOAD        an answer from another thread, as the main thread took it
 //   F screen W H                    the screen size changed before frame F's input
 //   F slider V NAME                 a slider set to V by a script before frame F
+//   F suspend                       the window went to the background (the game pauses itself)
+//                                   after frame F-1
 //   F log TEXT                      a line the device wrote to the log (sound, fonts, disk, script)
 //                                   after frame F-1
 //   F down_px X Y | F move_px X Y | F up_px X Y       the mouse, screen pixels
@@ -27,6 +29,7 @@
 // which gives the same float back.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,7 +49,7 @@ std::string replay_escape(std::string_view raw);
 bool replay_unescape(std::string_view text, std::string& out);
 
 struct replay_item {
-    enum kind_t : uint8_t { input, hand_off, screen, slider, log } kind = input;
+    enum kind_t : uint8_t { input, hand_off, screen, slider, log, suspend } kind = input;
     input_event ev{input_event::back};
     std::string text, payload;  // hand_off: source and payload; slider: name; log: the line
     int w = 0, h = 0;
@@ -104,6 +107,8 @@ public:
     void handed_off(const std::string& source, const std::string& payload) override;
     // A device line (device_log_line), for the next frame.
     void device_line(std::string_view text);
+    // The window went to the background between frames (the app pauses the game there).
+    void suspended();
 
 private:
     void line(std::string_view text);
@@ -120,6 +125,7 @@ private:
 };
 
 // Feeds a replay's frames into the engine: call before engine.frame() for each frame.
-void apply_replay_frame(engine& e, const replay_frame& f);
+// `on_suspend` does what the app does when the window goes to the background.
+void apply_replay_frame(engine& e, const replay_frame& f, const std::function<void()>& on_suspend);
 
 }  // namespace vb

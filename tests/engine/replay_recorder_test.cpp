@@ -50,6 +50,7 @@ TEST(replay_recorder, reads_back_what_reached_the_engine_and_stops_at_its_bound)
                 e.push_input({input_event::touch_up, {1.25f * f, 2.f / 3.f}, int64_t{1} << 40});
                 if (f % 7 == 0) port.address().post(std::string("line\nbreak \\ ") + char(f));
                 if (f == 50) e.set_screen_size(600, 1000);
+                if (f == 70) rec.suspended();  // before frame 70, as a window pumps its events
                 e.frame(1.f / (50 + f));
             }
             rec.finish(e.time().frame_count);
@@ -68,7 +69,7 @@ TEST(replay_recorder, reads_back_what_reached_the_engine_and_stops_at_its_bound)
         for (const replay_frame& f : r.data.frames) {
             SCOPED_TRACE(f.number);
             EXPECT_EQ(f.step_seconds, 1.f / (50 + static_cast<float>(f.number)));
-            size_t inputs = 0, answers = 0, screens = 0;
+            size_t inputs = 0, answers = 0, screens = 0, suspends = 0;
             for (const replay_item& it : f.items) {
                 if (it.kind == replay_item::input) {
                     ++inputs;
@@ -82,10 +83,12 @@ TEST(replay_recorder, reads_back_what_reached_the_engine_and_stops_at_its_bound)
                     EXPECT_EQ(it.payload, std::string("line\nbreak \\ ") + char(f.number));
                 }
                 if (it.kind == replay_item::screen) ++screens;
+                if (it.kind == replay_item::suspend) ++suspends;
             }
             EXPECT_EQ(inputs, 2u);
             EXPECT_EQ(answers, f.number % 7 == 0 ? 1u : 0u);
             EXPECT_EQ(screens, f.number == 50 ? 1u : 0u);
+            EXPECT_EQ(suspends, f.number == 70 ? 1u : 0u);
         }
     }
     std::filesystem::remove(file);
