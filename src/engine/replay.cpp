@@ -136,6 +136,16 @@ replay_parse_result parse_replay(std::string_view text, std::string_view this_ve
     replay_parse_result res;
     replay_data& d = res.data;
     int line_no = 0;
+    // A recording cut off mid-line (the game was killed) ends at its last whole line; the missing
+    // 'end' line then says it was cut.
+    if (!text.empty() && text.back() != '\n') {
+        const size_t nl = text.rfind('\n');
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(0, nl + 1);
+        if (text.empty()) {
+            res.error = "line 1: not a replay (the file holds no whole line)";
+            return res;
+        }
+    }
     enum class part { magic, version, header, frames, ended } at = part::magic;
     size_t pos = 0;
     auto fail = [&](const std::string& why) {

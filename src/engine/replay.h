@@ -24,7 +24,8 @@
 //   end F                           the run ended after frame F
 //   stopped F WHY                   the recording stopped after frame F (WHY: its size bound,
 //                                   too many fingers at once); nothing follows
-// Input lines are script lines (engine/input_script.h), read by the script reader. Within a
+// A file that ends inside a line was cut off there: it reads up to its last whole line, with
+// no ending (ending::cut). Input lines are script lines (engine/input_script.h), read by the script reader. Within a
 // frame, items keep the order in which they reached the engine. Numbers of pixels are %.9g,
 // which gives the same float back.
 #include <cstdint>

@@ -143,6 +143,7 @@ TEST_F(replay_test, a_replay_of_another_version_or_with_a_bad_line_ends_with_exi
          "line 8: start argument 'gravity'"},
         {"a line after the end", head + steps + "end 2\n2 back\n", "line 12: nothing may follow"},
         {"a recording cut off", head + steps, "line 10: the file ends without an 'end' line"},
+        {"a recording cut off mid-line", head + steps + "3 st", "line 10: the file ends without an 'end' line"},
         {"a recording stopped at its bound", head + steps + "stopped 1 size bound of the recording reached\n",
          "the recording stopped after frame 1"},
     };
