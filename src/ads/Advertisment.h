@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/engine.h"
@@ -75,16 +76,30 @@ private:
     std::unique_ptr<ad_sdk> sdk_;
 };
 
-// An SDK event handler for the wrappers. Raised on the SDK's thread, it only copies its
-// arguments and hands `handler` to the main thread; there the handler runs if `alive` still
-// exists, since the wrapper that subscribed may have gone by the next frame.
+// The arguments of SDK events as hand-off payloads (engine/hand_off.h).
+inline void write_event_arg(payload_writer& w, const std::string& v) { w.add(v); }
+inline void write_event_arg(payload_writer& w, const ad_reward& v) { w.add(v.type).add(v.amount); }
+inline bool read_event_arg(payload_reader& r, std::string& v) { return r.read(v); }
+inline bool read_event_arg(payload_reader& r, ad_reward& v) { return r.read(v.type) && r.read(v.amount); }
+
+// An SDK event handler for the wrappers. Raised on the SDK's thread, it only writes its
+// arguments into a hand-off to its own source ("ads#N"); on the main thread `handler` runs with
+// them if `alive` still exists, since the wrapper that subscribed may have gone by the next
+// frame. The source closes when the SDK lets go of the handler (the advert is dropped).
 template <class... Args, class F>
 std::function<void(const Args&...)> main_thread_event(engine& e, std::weak_ptr<void> alive, F handler) {
-    engine* target = &e;
-    return [target, alive = std::move(alive), handler = std::move(handler)](const Args&... args) {
-        target->post_to_main([alive, handler, args...] {
-            if (!alive.expired()) handler(args...);
-        });
+    auto port = std::make_shared<hand_off_port>(
+        e.hand_offs().open("ads", [alive = std::move(alive), handler = std::move(handler)](const std::string& text) {
+            payload_reader r(text);
+            std::tuple<Args...> args;
+            const bool ok = std::apply([&r](auto&... a) { return (read_event_arg(r, a) && ...); }, args);
+            if (!ok || !r.finished() || alive.expired()) return;
+            std::apply(handler, args);
+        }));
+    return [port](const Args&... args) {
+        payload_writer w;
+        (write_event_arg(w, args), ...);
+        port->address().post(w.str());
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include "device/sqlite_pref_store.h"
 #include "engine/engine.h"
 #include "engine/input_script.h"
+#include "engine/printable.h"
+#include "engine/replay.h"
 #include "engine/settings_file.h"
 #include "engine/web_request.h"
 #include "frontend/Home_manager.h"
@@ -45,6 +48,8 @@ constexpr int min_window_w = 180, min_window_h = 320, max_window_px = 8192;
 constexpr int window_icon_px = 64;
 // The window's title and the first word of --version.
 constexpr const char* game_name = "Volley Bricks";
+// The replay a windowed run keeps of itself in the data dir.
+constexpr const char* last_replay_file = "last.replay";
 
 template <class T>
 bool parse_number(const std::string& s, T& out) {
@@ -130,11 +135,13 @@ public:
         : eng_(e), package_identifier_(std::move(package_identifier)) {}
     void quit() override { eng_.request_quit(); }
     bool open_url(const std::string& url) override {
-        // A headless run never starts a browser; the request is logged instead.
-        if (eng_.headless()) {
+        // A headless run never starts a browser; the request is logged instead. Nor does the
+        // replay of a windowed run, which logs what that run logged: nothing.
+        if (eng_.acts_headless()) {
             log_line("open address " + url);
             return true;
         }
+        if (eng_.replaying()) return true;
         return SDL_OpenURL(url.c_str()) == 0;
     }
     std::string package_identifier() const override { return package_identifier_; }
@@ -157,7 +164,8 @@ std::string usage_text() {
            "                                      headless: the screenshot's; default 540x960)\n"
            "                    [--ad-fill P] [--ad-delay S] [--ad-video S]\n"
            "                    [--services-signin ok|fail|signed-out]\n"
-           "                    [--connectivity-url URL]\n"
+           "                    [--connectivity-url URL] [--record FILE]\n"
+           "       volleybricks --replay FILE [--dump-state FILE] [--data-dir DIR]\n"
            "       volleybricks --render-icon SIZE FILE   (the game's icon as a PNG, SIZE pixels a side)\n"
            "       volleybricks --version | --help\n";
 }
@@ -167,6 +175,8 @@ std::string version_text() { return std::string(game_name) + " " + VB_VERSION + 
 bool parse_options(const std::vector<std::string>& args, app_options& o, std::string& error) {
     // The shop's connectivity check address; taken only when the whole command line is good.
     std::string connectivity_url;
+    // Options that shape a run: a replay takes them from its file.
+    std::string shaping;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto need = [&](std::string& out) {
@@ -178,7 +188,17 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
             return true;
         };
         std::string v;
-        if (a == "--headless") {
+        static const char* const shaping_options[] = {
+            "--headless",   "--frames",           "--scene",   "--mode",      "--level",    "--seed",
+            "--levels-dir", "--script",           "--ad-fill", "--ad-delay",  "--ad-video", "--services-signin",
+            "--window",     "--connectivity-url", "--record",  "--screenshot"};
+        for (const char* so : shaping_options)
+            if (a == so && shaping.empty()) shaping = a;
+        if (a == "--record") {
+            if (!need(o.record)) return false;
+        } else if (a == "--replay") {
+            if (!need(o.replay)) return false;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {
             uint64_t n = 0;
@@ -258,7 +278,13 @@ bool parse_options(const std::vector<std::string>& args, app_options& o, std::st
             return false;
         }
     }
-    if (o.headless && !o.frames) return error = "option '--headless' needs '--frames N'", false;
+    if (!o.replay.empty()) {
+        if (!shaping.empty())
+            return error = "option '" + shaping + "' does not go with '--replay' (the replay holds the run's options)",
+                   false;
+        o.headless = true;
+    }
+    if (o.headless && !o.frames && o.replay.empty()) return error = "option '--headless' needs '--frames N'", false;
     if ((!o.mode.empty() || o.level) && o.scene != "play")
         return error = "options '--mode' and '--level' go with '--scene play'", false;
     if (!connectivity_url.empty()) connectivity() = {connectivity_url, true};
@@ -425,7 +451,7 @@ int run_headless(engine& e, const app_options& opts, script_player& player) {
 
 // The window, its sound and its renderer, frames on the wall clock until the window closes,
 // the game quits or --frames is reached.
-int run_windowed(engine& e, const app_options& opts, script_player& player) {
+int run_windowed(engine& e, const app_options& opts, script_player& player, replay_recorder* recorder) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
         return exit_environment;
@@ -460,12 +486,17 @@ int run_windowed(engine& e, const app_options& opts, script_player& player) {
     };
     // Scripted input takes the way real input takes: onto SDL's queue, then through pump().
     player.deliver = [&](const input_event& ev) { window->push_scripted(ev); };
+    // Going to the background pauses the game outside the engine's input: the replay keeps it.
+    auto suspend = [rec = recorder] {
+        if (rec) rec->suspended();
+        pause_for_background();
+    };
     uint64_t f = 0;
     auto last = std::chrono::steady_clock::now();
     while (!window->quit_asked() && !e.quit_requested()) {
         ++f;
         player.feed(e, f);
-        window->pump(e, pause_for_background);
+        window->pump(e, suspend);
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -497,6 +528,205 @@ int write_dump(const engine& e, const app_options& opts) {
     return exit_environment;
 }
 
+// --- replays ---------------------------------------------------------------------------------
+
+std::string float_text(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", static_cast<double>(v));
+    return b;
+}
+
+const char* sign_in_text(sign_in_outcome s) {
+    switch (s) {
+        case sign_in_outcome::ok: return "ok";
+        case sign_in_outcome::fail: return "fail";
+        case sign_in_outcome::signed_out: return "signed-out";
+    }
+    return "ok";
+}
+
+// The start arguments that shape a run, as a replay's header keeps them: the effective values,
+// after the settings files and the command line, so a replay needs neither.
+std::vector<replay_data::arg> shaping_args(const app_options& opts, const std::string& levels_dir,
+                                           const std::string& package_identifier) {
+    std::vector<replay_data::arg> a;
+    auto add = [&a](std::string k, std::string v) { a.push_back({std::move(k), std::move(v), 0}); };
+    add("headless", opts.headless ? "1" : "0");
+    add("scene", opts.scene);
+    if (!opts.mode.empty()) add("mode", opts.mode);
+    if (opts.level) add("level", std::to_string(*opts.level));
+    add("levels_dir", levels_dir);
+    const ad_settings& ads = Advertisment::settings;
+    add("ad.isTesting", ads.isTesting ? "true" : "false");
+    add("ad.test_device_id", ads.test_device_id);
+    add("ad.interstitial_test_id", ads.interstitial_test_id);
+    add("ad.interstitial_unit_id", ads.interstitial_unit_id);
+    add("ad.rewarded_test_id", ads.rewarded_test_id);
+    add("ad.rewarded_unit_id", ads.rewarded_unit_id);
+    add("ad.fill_probability", float_text(ads.network.fill_probability));
+    add("ad.load_delay_seconds", float_text(ads.network.load_delay_seconds));
+    add("ad.video_seconds", float_text(ads.network.video_seconds));
+    const game_services_settings& sv = PlayGameScript::settings;
+    add("services.signin", sign_in_text(sv.signin));
+    add("services.achievement_10_stars", sv.achievement_10_stars);
+    add("services.achievement_50_stars", sv.achievement_50_stars);
+    add("services.achievement_75_stars", sv.achievement_75_stars);
+    add("services.achievement_100_stars", sv.achievement_100_stars);
+    add("services.achievement_150_stars", sv.achievement_150_stars);
+    add("services.leaderboard_arcade_ranking", sv.leaderboard_arcade_ranking);
+    add("services.leaderboard_stars_ranking", sv.leaderboard_stars_ranking);
+    add("package_identifier", package_identifier);
+    add("connectivity_url", connectivity().url);
+    add("connectivity_given", connectivity().given_on_command_line ? "1" : "0");
+    // What the log held before the first scene (the store's notes): a replay starts from it.
+    for (const std::string& line : log().lines()) add("log", line);
+    return a;
+}
+
+struct replayed_start {
+    app_options opts;
+    std::string levels_dir, package_identifier;
+    bool headless = true;
+    std::vector<std::string> log_lines;
+};
+
+// The header's start arguments back into a start; false with "line N: ..." on a bad one.
+bool read_shaping_args(const replay_data& d, replayed_start& st, std::string& error) {
+    ad_settings ads;
+    game_services_settings services;
+    for (const replay_data::arg& a : d.args) {
+        auto bad = [&](const std::string& why) {
+            error = printable("line " + std::to_string(a.line) + ": start argument '" + a.key + "' " + why);
+            return false;
+        };
+        std::string why;
+        const std::string& v = a.value;
+        if (a.key == "headless") {
+            if (v != "0" && v != "1") return bad("takes 0 or 1");
+            st.headless = v == "1";
+        } else if (a.key == "scene") {
+            if (v != "splash" && v != "home" && v != "play") return bad("takes splash, home or play");
+            st.opts.scene = v;
+        } else if (a.key == "mode") {
+            if (v != "arcade" && v != "level" && v != "100") return bad("takes arcade, level or 100");
+            st.opts.mode = v;
+        } else if (a.key == "level") {
+            int n = 0;
+            if (!parse_number(v, n) || n < 1) return bad("takes a level number");
+            st.opts.level = n;
+        } else if (a.key == "levels_dir") {
+            st.levels_dir = v;
+        } else if (a.key.rfind("ad.", 0) == 0) {
+            if (!set_ad_setting(ads, std::string_view(a.key).substr(3), v, why)) return bad(why);
+        } else if (a.key.rfind("services.", 0) == 0) {
+            if (!set_services_setting(services, std::string_view(a.key).substr(9), v, why)) return bad(why);
+        } else if (a.key == "package_identifier") {
+            if (Home_manager::store_page_address(v).empty()) return bad("takes a plain package name");
+            st.package_identifier = v;
+        } else if (a.key == "connectivity_url") {
+            connectivity().url = v;
+        } else if (a.key == "connectivity_given") {
+            if (v != "0" && v != "1") return bad("takes 0 or 1");
+            connectivity().given_on_command_line = v == "1";
+        } else if (a.key == "log") {
+            st.log_lines.push_back(v);
+        } else {
+            return bad("is not one this version knows");
+        }
+    }
+    if (st.levels_dir.empty()) {
+        error = "line " + std::to_string(d.last_line) + ": the header names no levels_dir";
+        return false;
+    }
+    if ((!st.opts.mode.empty() || st.opts.level) && st.opts.scene != "play") {
+        error = "line " + std::to_string(d.last_line) + ": mode and level go with scene play";
+        return false;
+    }
+    Advertisment::settings = ads;
+    PlayGameScript::settings = services;
+    return true;
+}
+
+int write_dump(const engine& e, const app_options& opts);
+
+// Plays a replay headless with its own time steps, hand-offs and input, then writes the dump.
+int run_replay(const app_options& opts) {
+    std::error_code ec;
+    const std::string& file = opts.replay;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
+    if (!in.is_open()) {
+        std::fprintf(stderr, "volleybricks: cannot read replay '%s': a replay must be a readable regular file\n",
+                     file.c_str());
+        return exit_usage;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > max_replay_bytes) {
+        std::fprintf(stderr, "volleybricks: replay '%s' is larger than a recording can be (%zu bytes)\n", file.c_str(),
+                     max_replay_bytes);
+        return exit_usage;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    replay_parse_result parsed = parse_replay(text.str(), VB_VERSION);
+    replayed_start st;
+    std::string why = parsed.error;
+    if (parsed.ok()) read_shaping_args(parsed.data, st, why);
+    if (!why.empty()) {
+        std::fprintf(stderr, "volleybricks: replay '%s' %s\n", file.c_str(), why.c_str());
+        return exit_usage;
+    }
+    const replay_data& d = parsed.data;
+
+    log().clear();
+    log().set_echo(false);
+    for (const std::string& line : st.log_lines) log_line(line);
+    auto store = pref_store::in_memory();
+    for (const auto& [k, v] : d.prefs) {
+        switch (v.kind) {
+            case pref_kind::int_kind: store->set_int(k, std::get<int32_t>(v.value)); break;
+            case pref_kind::float_kind: store->set_float(k, std::get<float>(v.value)); break;
+            case pref_kind::string_kind: store->set_string(k, std::get<std::string>(v.value)); break;
+        }
+    }
+    engine::config cfg;
+    cfg.headless = true;
+    cfg.replay_of_window = !st.headless;
+    cfg.seed = d.seed;
+    cfg.screen_w = d.screen_w;
+    cfg.screen_h = d.screen_h;
+    engine e(cfg);
+    // Before anything can start a worker: every answer comes from the file.
+    e.hand_offs().set_replaying(true);
+    e.set_prefs(std::move(store));
+    e.set_platform(std::make_unique<desktop_platform>(e, st.package_identifier));
+    e.set_web(curl_web_transport());
+    e.res().levels_dir = st.levels_dir;
+    change_scene_aftersometime::data_dir = "";
+    register_scenes(e);
+    e.add_dump_section("", write_play_state);
+    apply_start_mode(e, st.opts);
+    e.load_scene_now(scene_index_of(st.opts.scene));
+    for (const replay_frame& f : d.frames) {
+        if (e.quit_requested()) break;
+        apply_replay_frame(e, f, pause_for_background);
+        e.frame(f.step_seconds);
+    }
+    if (int rc = write_dump(e, opts); rc != exit_ok) return rc;
+    if (d.end == replay_data::ending::finished) return exit_ok;
+    if (d.end == replay_data::ending::stopped)
+        std::fprintf(stderr,
+                     "volleybricks: replay '%s' line %d: the recording stopped after frame %zu (%s); only those "
+                     "frames were played, not the run's end\n",
+                     file.c_str(), d.last_line, d.frames.size(), d.stop_reason.c_str());
+    else
+        std::fprintf(stderr,
+                     "volleybricks: replay '%s' line %d: the file ends without an 'end' line (the recorded run "
+                     "did not finish); only its %zu frames were played\n",
+                     file.c_str(), d.last_line, d.frames.size());
+    return exit_usage;
+}
+
 }  // namespace
 
 int run_app(const app_options& opts) {
@@ -507,6 +737,7 @@ int run_app(const app_options& opts) {
                      why_icon.c_str());
         return exit_environment;
     }
+    if (!opts.replay.empty()) return run_replay(opts);
     std::string levels_dir = opts.levels_dir.empty() ? default_levels_dir() : opts.levels_dir;
     if (levels_dir.empty()) {
         std::string looked;
@@ -558,11 +789,43 @@ int run_app(const app_options& opts) {
     change_scene_aftersometime::data_dir = data_dir;
     register_scenes(e);
     e.add_dump_section("", write_play_state);
+    // The replay: to --record's file, or in a window to last.replay in the data dir (replaced at
+    // each start, so a bug report can carry the last run). Its header is the start as it is now.
+    std::unique_ptr<replay_recorder> recorder;
+    const std::string record_file = !opts.record.empty() ? opts.record
+                                    : opts.headless      ? std::string()
+                                                         : data_dir + "/" + last_replay_file;
+    if (!record_file.empty()) {
+        std::FILE* out = std::fopen(record_file.c_str(), "wb");
+        if (!out && !opts.record.empty()) {
+            std::fprintf(stderr, "volleybricks: cannot write the replay '%s': %s\n", record_file.c_str(),
+                         std::strerror(errno));
+            return exit_environment;
+        }
+        if (out) {
+            replay_data header;
+            header.version = VB_VERSION;
+            header.seed = cfg.seed;
+            header.screen_w = e.screen_w();
+            header.screen_h = e.screen_h();
+            header.args = shaping_args(opts, levels_dir, package_identifier);
+            for (const auto& [k, v] : e.prefs().entries()) header.prefs.emplace_back(k, v);
+            recorder = std::make_unique<replay_recorder>(out, header);
+            e.set_recorder(recorder.get());
+            log().set_device_listener([r = recorder.get()](std::string_view line) { r->device_line(line); });
+        }
+    }
     apply_start_mode(e, opts);
     e.load_scene_now(scene_index_of(opts.scene));
     script_player player(std::move(commands));
 
-    const int rc = opts.headless ? run_headless(e, opts, player) : run_windowed(e, opts, player);
+    const int rc = opts.headless ? run_headless(e, opts, player) : run_windowed(e, opts, player, recorder.get());
+    if (recorder) {
+        recorder->finish(e.time().frame_count);
+        log().set_device_listener(nullptr);
+        e.set_recorder(nullptr);
+        recorder.reset();
+    }
     if (rc != exit_ok) return rc;
     return write_dump(e, opts);
 }

@@ -26,6 +26,12 @@ struct app_options {
     std::vector<std::pair<std::string, std::string>> ad_settings;
     // --services-signin (ok, fail or signed-out), checked already; it wins over services.conf.
     std::string services_signin;
+    // --record FILE: write a replay of the run (engine/replay.h). A window always records: to
+    // FILE, or else to last.replay in the data dir.
+    std::string record;
+    // --replay FILE: play a replay headless to its end; every option that shapes a run comes
+    // from the file and may not be given.
+    std::string replay;
     // --render-icon SIZE FILE: the game's icon written as a PNG; nothing else runs.
     int render_icon_px = 0;
     std::string render_icon_file;

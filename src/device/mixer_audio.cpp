@@ -74,16 +74,16 @@ std::vector<uint8_t> wav_of(const audio_clip& clip) {
 
 std::unique_ptr<mixer_audio> mixer_audio::open() {
     if (g_open) {
-        log_line("sound: a mixer is open already; this one stays silent");
+        device_log_line("sound: a mixer is open already; this one stays silent");
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log_line(std::string("sound off: no audio device (") + SDL_GetError() + ")");
+        device_log_line(std::string("sound off: no audio device (") + SDL_GetError() + ")");
         return nullptr;
     }
     // A short buffer: a click that waits a long buffer out feels late under the finger.
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
-        log_line(std::string("sound off: no audio device (") + Mix_GetError() + ")");
+        device_log_line(std::string("sound off: no audio device (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

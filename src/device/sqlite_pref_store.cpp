@@ -292,7 +292,7 @@ sqlite_pref_store::attempt_result sqlite_pref_store::attempt(const std::string& 
     rc = run_fixed(db_, "PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK) return failed(rc);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    for (const std::string& note : notes) log_line(note);
+    for (const std::string& note : notes) device_log_line(note);
     return attempt_result::ok;
 }
 
@@ -317,7 +317,7 @@ bool sqlite_pref_store::open_file(const std::string& file, std::string* error) {
     std::string why_fresh;
     result = attempt(file, &why_fresh);
     if (result == attempt_result::ok) {
-        log_line("prefs: " + file + " is unusable (" + why + "); " + aside.described() +
+        device_log_line("prefs: " + file + " is unusable (" + why + "); " + aside.described() +
                  "; starting with empty preferences");
         return true;
     }
@@ -486,7 +486,7 @@ bool sqlite_pref_store::replace_damaged_file(std::string_view key, const pref_va
     auto session_only = [&](const std::string& trouble) {
         close_db();
         cache_ = std::move(values);
-        log_line("prefs: " + path_ + " is damaged (" + why + ")" + trouble +
+        device_log_line("prefs: " + path_ + " is damaged (" + why + ")" + trouble +
                  "; keeping preferences for this session only");
         return true;
     };
@@ -513,7 +513,7 @@ bool sqlite_pref_store::replace_damaged_file(std::string_view key, const pref_va
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
     cache_ = std::move(values);
-    log_line("prefs: " + path_ + " is damaged (" + why + "); " + aside.described() +
+    device_log_line("prefs: " + path_ + " is damaged (" + why + "); " + aside.described() +
              "; saved the current preferences into a fresh file");
     return true;
 }
@@ -525,7 +525,7 @@ void sqlite_pref_store::report_write_failure(std::string_view key, int rc, const
     for (int logged : logged_write_failures_)
         if (logged == kind_of_failure) return;
     logged_write_failures_.push_back(kind_of_failure);
-    log_line("prefs: could not save \"" + printable(key) + "\" to " + path_ + " (" + message +
+    device_log_line("prefs: could not save \"" + printable(key) + "\" to " + path_ + " (" + message +
              "); keeping it for this session only");
 }
 

@@ -484,6 +484,7 @@ void engine::frame(float unscaled_dt_seconds) {
     engine* saved = g_current;
     g_current = this;
     ++time_.frame_count;
+    if (recorder_) recorder_->frame_started(time_.frame_count, unscaled_dt_seconds);
 
     // 1. Work handed over from other threads; input, UI hit list, UI events queued.
     phase_input();
@@ -512,27 +513,23 @@ void engine::frame(float unscaled_dt_seconds) {
     g_current = saved;
 }
 
-void engine::post_to_main(std::function<void()> fn) {
-    std::lock_guard<std::mutex> lock(posted_mutex_);
-    posted_.push_back(std::move(fn));
-}
-
 void engine::phase_input() {
     if (cfg_.headless) {
         // The answers of work held for this frame (see hold_next_frame) are posted before it ends.
         std::unique_lock<std::mutex> lock(holds_->m);
         holds_->cv.wait(lock, [this] { return holds_->live == 0; });
     }
-    {
-        std::lock_guard<std::mutex> lock(posted_mutex_);
-        posted_running_.swap(posted_);
+    hand_offs_->dispatch(recorder_);
+    if (recorder_ && (cfg_.screen_w != recorded_w_ || cfg_.screen_h != recorded_h_)) {
+        recorded_w_ = cfg_.screen_w;
+        recorded_h_ = cfg_.screen_h;
+        recorder_->screen_size(time_.frame_count, recorded_w_, recorded_h_);
     }
-    for (auto& fn : posted_running_) fn();
-    posted_running_.clear();
     input_.pointer_down = false;
     input_.pointer_up = false;
     input_.back = false;
     for (const input_event& ev : input_queue_) {
+        if (recorder_) recorder_->input(time_.frame_count, ev);
         if (single_touch_) {
             // One finger at a time: the rest become nothing, and the mouse waits for it.
             const bool is_finger = ev.kind == input_event::touch_down || ev.kind == input_event::touch_move ||

@@ -29,6 +29,7 @@
 
 #include "engine/components.h"
 #include "engine/game_object.h"
+#include "engine/hand_off.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/pref_store.h"
@@ -77,6 +78,18 @@ struct input_event {
     int64_t finger = 0;
 };
 
+// Told of what reaches the engine at its input boundary, in order, to write a replay
+// (engine/replay.h): each frame's time step as given to frame(), then the answers handed off
+// from other threads, the screen size when it changed, and the input events, as the input
+// phase takes them; scripted slider drags as they are set, before the frame they act in.
+class input_recorder : public hand_off_observer {
+public:
+    virtual void frame_started(uint64_t frame, float unscaled_dt_seconds) = 0;
+    virtual void screen_size(uint64_t frame, int w, int h) = 0;
+    virtual void input(uint64_t frame, const input_event& ev) = 0;
+    virtual void slider(uint64_t frame, std::string_view name, float value) = 0;
+};
+
 // What the app platform offers the game; the desktop build supplies a stand-in.
 class app_platform {
 public:
@@ -98,6 +111,9 @@ public:
         uint64_t seed = 1;
         int screen_w = 540;
         int screen_h = 960;
+        // A replay of a run made in a window: headless, but the game's rules that differ
+        // headless (acts_headless) follow the recorded run.
+        bool replay_of_window = false;
     };
     explicit engine(config cfg);
     engine() : engine(config{}) {}
@@ -157,11 +173,21 @@ public:
     // while the mouse button does. Off (the default): every finger's events move the pointer.
     void set_single_touch(bool on) { single_touch_ = on; }
     bool single_touch() const { return single_touch_; }
-    // Hands work from another thread (SDK callbacks, web requests) to the main thread: it runs
-    // at the start of the next frame's input phase, in the order posted. Thread-safe.
-    void post_to_main(std::function<void()> fn);
+    // Answers from other threads (SDK callbacks, web requests) reach the main thread through
+    // the hub (engine/hand_off.h): they run at the start of the next frame's input phase, in the
+    // order posted. The hub outlives the engine for workers that still hold an address.
+    hand_off_hub& hand_offs() { return *hand_offs_; }
+    // Replays: answers posted live are dropped, the recorded ones are injected; workers whose
+    // answer a replay gives need not run at all.
+    bool replaying() const { return hand_offs_->replaying(); }
+    void set_recorder(input_recorder* r) {
+        recorder_ = r;
+        recorded_w_ = cfg_.screen_w;
+        recorded_h_ = cfg_.screen_h;
+    }
+    input_recorder* recorder() const { return recorder_; }
     // Runs `work` on a thread of its own; the engine joins it before it goes away, so work may
-    // post_to_main until the end. Work must not touch scene objects directly.
+    // hand off answers until the end. Work must not touch scene objects directly.
     void run_in_background(std::function<void()> work);
     // Work on another thread whose answer a headless run must receive at a frame fixed by the
     // run, not by the wall clock (a web request): while a hold lives, a headless engine's next
@@ -210,6 +236,9 @@ public:
         cfg_.screen_h = h;
     }
     bool headless() const { return cfg_.headless; }
+    // The rules a headless run keeps (no browser, loopback-only web): headless and not the
+    // replay of a windowed run.
+    bool acts_headless() const { return cfg_.headless && !cfg_.replay_of_window; }
     bool quit_requested() const { return quit_requested_; }
     void request_quit() { quit_requested_ = true; }
 
@@ -280,10 +309,11 @@ private:
     bool single_touch_ = false;
     bool finger_holds_pointer_ = false;  // single touch: `pointer_finger_` is down
     int64_t pointer_finger_ = 0;
-    std::mutex posted_mutex_;
     struct hold_count;
     std::shared_ptr<hold_count> holds_;
-    std::vector<std::function<void()>> posted_, posted_running_;
+    std::shared_ptr<hand_off_hub> hand_offs_ = std::make_shared<hand_off_hub>();
+    input_recorder* recorder_ = nullptr;
+    int recorded_w_ = 0, recorded_h_ = 0;  // the screen size the recorder last heard
     std::vector<std::thread> background_;
     std::function<void()> back_key_owner_;
     std::vector<std::unique_ptr<game_object>> objects_;  // creation order

@@ -143,7 +143,7 @@ void script_player::feed(engine& e, uint64_t frame) {
                 game_object* o = e.find(c.name);
                 screen_rect r;
                 if (!o || !e.ui().rect_of(*o, r)) {
-                    log_line(
+                    device_log_line(
                         printable("script line " + std::to_string(c.line) + ": no active UI element '" + c.name + "'"));
                     break;
                 }
@@ -155,10 +155,12 @@ void script_player::feed(engine& e, uint64_t frame) {
                 const std::string& n = c.name.empty() ? default_slider_name : c.name;
                 game_object* o = e.find(n);
                 if (!o || !o->ui_if() || !o->ui_if()->slider) {
-                    log_line(printable("script line " + std::to_string(c.line) + ": no active slider '" + n + "'"));
+                    device_log_line(
+                        printable("script line " + std::to_string(c.line) + ": no active slider '" + n + "'"));
                     break;
                 }
                 e.ui().scripted_slider(*o, c.x);
+                if (input_recorder* r = e.recorder()) r->slider(e.time().frame_count + 1, n, c.x);
                 break;
             }
         }

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -92,6 +93,12 @@ public:
     void set_echo(bool on) { echo_ = on; }
     // True when some kept line contains `needle` (test helper; linear).
     bool contains(std::string_view needle) const;
+    // Told of every device line (device_log_line) as it is written; a replay recorder keeps them.
+    void set_device_listener(std::function<void(std::string_view)> listener) { device_listener_ = std::move(listener); }
+    void device_line(std::string_view text) {
+        line(text);
+        if (device_listener_) device_listener_(text);
+    }
 
 private:
     void append(std::string_view piece);
@@ -109,6 +116,7 @@ private:
     char pending_[max_kept_bytes + 1];
     size_t pending_length_ = 0;
     bool echo_ = false;
+    std::function<void(std::string_view)> device_listener_;
 };
 
 // The process-wide log. Game code and the engine both write here.
@@ -116,6 +124,10 @@ platform_log& log();
 void log_line(std::string_view text);
 template <class... Parts>
 requires(sizeof...(Parts) > 1) void log_line(const Parts&... parts) { log().line_of(parts...); }
+// A line from the device layer (sound device, fonts, the store's disk, scripted input): what
+// the machine or the script did, not the game, so a replay carries it instead of waiting for the machine to do it
+// again. Main thread only.
+inline void device_log_line(std::string_view text) { log().device_line(text); }
 
 // A flag as the game's log lines spell it: "True" or "False".
 inline const char* true_false(bool b) { return b ? "True" : "False"; }

@@ -1,7 +1,7 @@
 #pragma once
 // A thread of its own that runs the jobs handed to it one at a time, in the order they came.
 // Jobs run on the worker, never on the main thread: what they produce for the game goes back
-// through engine::post_to_main.
+// as hand-offs (engine/hand_off.h).
 //
 // At destruction the thread is joined. `on_shutdown` says what happens to jobs still queued:
 // dropped (events nobody is left to hear) or run first (writes the player expects to keep).

@@ -1,6 +1,7 @@
 #include "engine/web_request.h"
 
 #include <atomic>
+#include <charconv>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,20 +17,40 @@ connectivity_setting& connectivity() {
     return setting;
 }
 
+namespace {
+
+// "FAILED STATUS ERROR": 0 or 1, the HTTP status, then the error text to the end.
+std::string encode_outcome(const web_outcome& r) {
+    return std::string(r.failed ? "1" : "0") + " " + std::to_string(r.status) + " " + r.error;
+}
+
+bool decode_outcome(const std::string& payload, web_outcome& r) {
+    if (payload.size() < 4 || (payload[0] != '0' && payload[0] != '1') || payload[1] != ' ') return false;
+    const char* b = payload.data() + 2;
+    const char* e = payload.data() + payload.size();
+    auto [ptr, ec] = std::from_chars(b, e, r.status);
+    if (ec != std::errc() || ptr == e || *ptr != ' ') return false;
+    r.failed = payload[0] == '1';
+    r.error.assign(ptr + 1, e);
+    return true;
+}
+
+}  // namespace
+
 struct web_request::shared_state {
-    // The worker posts the result only while `target` is set; cancel() clears it under the lock,
-    // so nothing is posted to an engine after the request's owner let go of it.
-    std::mutex m;
-    engine* target = nullptr;
     std::atomic<bool> cancelled{false};
-    // Main thread only.
+    // Main thread only. The answer comes through `port` ("web#N"); cancel() closes it, so
+    // nothing is delivered after the request's owner let go of it.
+    hand_off_port port;
     bool done = false;
     bool failed = true;
     long status = 0;
     std::string error;
 
-    void deliver(web_outcome r) {
+    void deliver(const std::string& payload) {
         if (cancelled.load()) return;
+        web_outcome r;
+        if (!decode_outcome(payload, r)) return;
         done = true;
         failed = r.failed;
         status = r.status;
@@ -51,10 +72,7 @@ web_request& web_request::operator=(web_request&& o) noexcept {
 
 void web_request::cancel() {
     if (!state_) return;
-    {
-        std::lock_guard<std::mutex> lock(state_->m);
-        state_->target = nullptr;
-    }
+    state_->port.close();
     state_->cancelled.store(true);
     state_.reset();
 }
@@ -70,14 +88,16 @@ const std::string& web_request::error() const {
 void web_request::send(engine& e, const std::string& url, const web_request_options& options) {
     cancel();
     state_ = std::make_shared<shared_state>();
-    state_->target = &e;
-    std::shared_ptr<shared_state> st = state_;
+    shared_state* raw = state_.get();
+    // The handler lives while the port is open, and the port no longer than the state.
+    state_->port = e.hand_offs().open("web", [raw](const std::string& payload) { raw->deliver(payload); });
+    const hand_off_address to = state_->port.address();
     // Failures found here still arrive through the main-thread hand-off, so every caller sees
     // one timing: the result comes at the start of a later frame.
-    auto fail_soon = [&e, st](std::string why) {
+    auto fail_soon = [to](std::string why) {
         web_outcome r;
         r.error = std::move(why);
-        e.post_to_main([st, r = std::move(r)]() mutable { st->deliver(std::move(r)); });
+        to.post(encode_outcome(r));
     };
 
     std::shared_ptr<web_transport> web = e.web();
@@ -93,22 +113,21 @@ void web_request::send(engine& e, const std::string& url, const web_request_opti
         fail_soon("not an http or https address");
         return;
     }
-    if (e.headless() && !options.remote_allowed_headless && !web->is_loopback_host(host)) {
+    if (e.acts_headless() && !options.remote_allowed_headless && !web->is_loopback_host(host)) {
         log_line("web request refused in a headless run: " + url +
                  " is not on this machine (name it with --connectivity-url to allow it)");
         fail_soon("refused in a headless run");
         return;
     }
+    // A replay gives the recorded answer at its frame: nothing is fetched.
+    if (e.replaying()) return;
     try {
         // Headless, the next frame waits for the answer, so a run receives it at the same frame
         // every time; in a window the game goes on and takes it when it comes.
-        std::thread([st, web, url, options, hold = e.hold_next_frame()]() mutable {
+        std::shared_ptr<shared_state> st = state_;
+        std::thread([st, web, url, options, to, hold = e.hold_next_frame()]() mutable {
             web_outcome r = web->fetch(url, options, st->cancelled);
-            {
-                std::lock_guard<std::mutex> lock(st->m);
-                if (st->target)
-                    st->target->post_to_main([st, r = std::move(r)]() mutable { st->deliver(std::move(r)); });
-            }
+            if (!st->cancelled.load()) to.post(encode_outcome(r));
             hold.reset();
         }).detach();
     } catch (const std::system_error&) {

@@ -6,11 +6,12 @@
 //
 // Contract:
 // - send() returns at once. The transfer runs on its own thread and touches nothing of the
-//   game; its result is handed to the main thread with engine::post_to_main, so done() turns
+//   game; its result is handed to the main thread as a hand-off ("web#N", engine/hand_off.h), so done() turns
 //   true at the start of a later frame, never in the middle of one: in a headless run at the
 //   start of the very next frame (the engine waits for the transfer there), so a run's result
 //   does not depend on the wall clock; in a window whenever it comes. Poll it from a routine with
-//   `co_await next_frame{}` (not wait_seconds: the shop stops game time while it is open).
+//   `co_await next_frame{}` (not wait_seconds: the shop stops game time while it is open). A
+//   replay sends nothing and gives the recorded answer at its frame.
 // - Only whether it ended with an error is meant to be used. An error is a transport failure
 //   (no route, refused, timed out, TLS) or an HTTP status of 400 and up; the body is thrown away.
 // - The request does exactly what it says and nothing a server or the environment could widen:

@@ -44,13 +44,13 @@ SDL_Rect ink_box(const SDL_Surface* sheet, const SDL_Rect& r) {
 
 text_system::text_system(SDL_Renderer* r, uint64_t& textures_created) : r_(r), created_(textures_created) {
     if (TTF_Init() != 0) {
-        log_line(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
+        device_log_line(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
         return;
     }
     for (const char* p : font_paths)
         if ((font_ = TTF_OpenFont(p, 32))) break;
     if (!font_) {
-        log_line("text: DejaVu Sans Bold not found (package fonts-dejavu-core); text is not drawn");
+        device_log_line("text: DejaVu Sans Bold not found (package fonts-dejavu-core); text is not drawn");
         return;
     }
     font_px_ = 32;

@@ -4,11 +4,12 @@
 //
 // Contract of every implementation:
 // - Events are raised on the SDK's own thread, never on the main thread. A subscriber must not
-//   touch the game from the event; it hands the event to the main thread (engine::post_to_main)
+//   touch the game from the event; it hands the event to the main thread (engine/hand_off.h)
 //   and acts there.
 // - An advert raises its events only to the handlers it was given by subscribe(), and none
-//   after its handle is destroyed: dropping an advert is how it is unsubscribed. An event that
-//   was already handed to the main thread before the drop still arrives there.
+//   after its handle is destroyed: dropping an advert is how it is unsubscribed. An event
+//   handed to the main thread counts if the advert is still held when the main thread takes it
+//   (the next input phase), so a replay, which gives it at that frame, sees the same.
 // - Every other call (create, load, is_loaded, show, configuration) is made on the main thread.
 //
 // Traps:

@@ -101,6 +101,8 @@ struct simulated_ad_network::core : std::enable_shared_from_this<core> {
         : eng(&h.eng()), host(&h), settings(s), fills(fill_seed), deterministic(h.eng().headless()) {}
 
     void raise(const std::shared_ptr<listener>& to, ad_event ev, std::string message = {}) {
+        // A replay gives the recorded events at their frames: nothing is raised.
+        if (eng->replaying()) return;
         pump.post([to, ev, message = std::move(message)] { deliver(*to, ev, message); });
         if (deterministic) pump.wait_idle();
     }
@@ -334,6 +336,7 @@ simulated_ad_network::~simulated_ad_network() = default;
 void simulated_ad_network::initialise(std::function<void()> on_complete) {
     core_->initialised = true;
     core_->ensure_clock();
+    if (core_->eng->replaying()) return;
     core_->pump.post([done = std::move(on_complete)] {
         if (done) done();
     });

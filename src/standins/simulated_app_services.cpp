@@ -38,15 +38,24 @@ services_status run_check(const services_requirements& r) {
 }  // namespace
 
 void check_app_services(engine& e, services_requirements req, std::function<void(services_status)> done) {
-    engine* en = &e;
-    auto work = [en, req = std::move(req), done = std::move(done)]() mutable {
-        services_status s = run_check(req);
-        en->post_to_main([done = std::move(done), s] { done(s); });
+    // The answer is the status's number, "0" to "3".
+    const hand_off_address to =
+        e.hand_offs().open_once("app_services", [done = std::move(done)](const std::string& payload) {
+            if (payload.size() != 1 || payload[0] < '0' ||
+                payload[0] > '0' + static_cast<int>(services_status::data_dir_not_writable))
+                return;
+            if (done) done(static_cast<services_status>(payload[0] - '0'));
+        });
+    // A replay gives the recorded status at its frame: the check does not run.
+    if (e.replaying()) return;
+    auto work = [to, req = std::move(req)] {
+        const services_status s = run_check(req);
+        to.post(std::string(1, static_cast<char>('0' + static_cast<int>(s))));
     };
     if (e.headless()) {
         // Headless runs must repeat bit for bit: wait for the worker, so the result always
         // lands at the start of the next frame.
-        std::thread(std::move(work)).join();
+        std::thread(work).join();
     } else {
         e.run_in_background(std::move(work));
     }

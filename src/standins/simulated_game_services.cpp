@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -72,6 +74,69 @@ constexpr const char* schema =
     " leaderboard TEXT NOT NULL, score INTEGER NOT NULL, reported_at INTEGER NOT NULL,"
     " PRIMARY KEY(leaderboard, score));";
 
+// The answers as hand-off text (engine/hand_off.h), so a replay can give them again.
+void encode(payload_writer& w, bool v) { w.add(static_cast<int64_t>(v ? 1 : 0)); }
+void encode(payload_writer& w, const std::vector<achievement_state>& all) {
+    w.add(static_cast<int64_t>(all.size()));
+    for (const achievement_state& a : all)
+        w.add(a.id)
+            .add(a.percent)
+            .add(static_cast<int64_t>(a.steps))
+            .add(static_cast<int64_t>(a.unlocked))
+            .add(a.unlocked_at);
+}
+void encode(payload_writer& w, const std::vector<leaderboard_state>& all) {
+    w.add(static_cast<int64_t>(all.size()));
+    for (const leaderboard_state& b : all) {
+        w.add(b.id).add(static_cast<int64_t>(b.best.size()));
+        for (const leaderboard_score& s : b.best) w.add(s.value).add(s.reported_at);
+    }
+}
+// A count read from a payload: no more entries than its bytes could hold.
+bool read_count(payload_reader& r, size_t payload_bytes, size_t& n) {
+    int64_t v = 0;
+    if (!r.read(v) || v < 0 || static_cast<uint64_t>(v) > payload_bytes) return false;
+    n = static_cast<size_t>(v);
+    return true;
+}
+bool decode(payload_reader& r, size_t, bool& v) {
+    int64_t b = 0;
+    if (!r.read(b) || (b != 0 && b != 1)) return false;
+    v = b == 1;
+    return true;
+}
+bool decode(payload_reader& r, size_t bytes, std::vector<achievement_state>& all) {
+    size_t n = 0;
+    if (!read_count(r, bytes, n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        achievement_state a;
+        int64_t steps = 0, unlocked = 0;
+        if (!r.read(a.id) || !r.read(a.percent) || !r.read(steps) || !r.read(unlocked) || !r.read(a.unlocked_at) ||
+            steps < INT32_MIN || steps > INT32_MAX)
+            return false;
+        a.steps = static_cast<int32_t>(steps);
+        a.unlocked = unlocked != 0;
+        all.push_back(std::move(a));
+    }
+    return true;
+}
+bool decode(payload_reader& r, size_t bytes, std::vector<leaderboard_state>& all) {
+    size_t n = 0;
+    if (!read_count(r, bytes, n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        leaderboard_state b;
+        size_t rows = 0;
+        if (!r.read(b.id) || !read_count(r, bytes, rows)) return false;
+        for (size_t k = 0; k < rows; ++k) {
+            leaderboard_score s;
+            if (!r.read(s.value) || !r.read(s.reported_at)) return false;
+            b.best.push_back(s);
+        }
+        all.push_back(std::move(b));
+    }
+    return true;
+}
+
 bool registered(const std::vector<std::string>& ids, const std::string& id) {
     for (const std::string& r : ids)
         if (r == id) return true;
@@ -97,12 +162,36 @@ struct simulated_game_services::core : std::enable_shared_from_this<core> {
     // Worker only.
     sqlite3* db = nullptr;
 
+    // Answers come back through one source, "services#N": "ASK VALUES" for the answer to ask
+    // number ASK, "0 LINE" for a line for the log. `pending` holds the asks not answered yet.
+    hand_off_port port;
+    hand_off_address to_main;  // set once, before the worker has a job
+    uint64_t next_ask = 1;
+    std::map<uint64_t, std::function<void(core&, const std::string&)>> pending;
+
     // Every job is a write the player expects to keep: shutting down runs what is queued.
     std::unique_ptr<serial_worker> worker = std::make_unique<serial_worker>(serial_worker::on_shutdown::finish_queued);
 
     core(engine& e, simulated_game_services_settings s, game_services_screens* sc)
         : eng(&e), settings(std::move(s)), screens(sc), deterministic(e.headless()) {
         if (!settings.database_dir.empty()) path = settings.database_dir + "/" + database_file;
+        port = e.hand_offs().open("services", [this](const std::string& payload) { answered(payload); });
+        to_main = port.address();
+    }
+
+    void answered(const std::string& payload) {
+        const size_t blank = payload.find(' ');
+        uint64_t ask_number = 0;
+        if (blank == std::string::npos ||
+            std::from_chars(payload.data(), payload.data() + blank, ask_number).ptr != payload.data() + blank)
+            return;
+        const std::string rest = payload.substr(blank + 1);
+        if (ask_number == 0) return log_line(rest);
+        auto it = pending.find(ask_number);
+        if (it == pending.end()) return;
+        auto answer = std::move(it->second);
+        pending.erase(it);
+        answer(*this, rest);
     }
     ~core() {
         worker.reset();  // runs what is still queued, then joins
@@ -119,12 +208,19 @@ struct simulated_game_services::core : std::enable_shared_from_this<core> {
     // only if the client still exists.
     template <class R, class Work, class Answer>
     void ask(Work work, Answer answer) {
-        std::weak_ptr<core> self = weak_from_this();
-        worker->post([this, self, work = std::move(work), answer = std::move(answer)]() mutable {
-            R result = work();
-            eng->post_to_main([self, answer = std::move(answer), result = std::move(result)]() mutable {
-                if (auto c = self.lock()) answer(*c, std::move(result));
-            });
+        const uint64_t number = next_ask++;
+        pending[number] = [answer = std::move(answer)](core& c, const std::string& text) mutable {
+            R result{};
+            payload_reader r(text);
+            if (decode(r, text.size(), result) && r.finished()) answer(c, std::move(result));
+        };
+        // A replay gives the recorded answer at its frame: the worker is not asked.
+        if (eng->replaying()) return;
+        const hand_off_address to = to_main;
+        worker->post([to, number, work = std::move(work)]() mutable {
+            payload_writer w;
+            encode(w, work());
+            to.post(std::to_string(number) + " " + w.str());
         });
         if (deterministic) worker->wait_idle();
     }
@@ -160,9 +256,7 @@ struct simulated_game_services::core : std::enable_shared_from_this<core> {
         post_log("game services: cannot use " + file + " (" + why + "); records kept in memory for this run");
         return false;
     }
-    void post_log(std::string line) {
-        eng->post_to_main([line = std::move(line)] { log_line(line); });
-    }
+    void post_log(const std::string& line) { to_main.post("0 " + line); }
 
     std::vector<achievement_state> read_achievements() const {
         std::map<std::string, achievement_state> stored;
@@ -226,6 +320,7 @@ void simulated_game_services::initialise(const game_services_configuration&) {
     if (core_->initialised) return;
     core_->initialised = true;
     core* c = core_.get();
+    if (c->eng->replaying()) return;
     c->worker->post([c] { c->open_database(); });
     if (c->deterministic) c->worker->wait_idle();
 }

@@ -4,7 +4,7 @@
 // Keeps what the online service would keep in an SQLite file of its own,
 // "game_services.sqlite3" in `database_dir` (in memory when the dir is ""). The file is opened
 // on the client's worker thread and every read and write happens there; answers are handed to
-// the main thread with engine::post_to_main. An unusable file is logged once and the client
+// the main thread as hand-offs (engine/hand_off.h); a replay gives the recorded answers instead. An unusable file is logged once and the client
 // goes on in memory, so the game never notices.
 //
 // The service knows only the registered ids; a report to any other id fails. An achievement

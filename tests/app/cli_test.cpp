@@ -55,6 +55,12 @@ TEST_F(cli_test, bad_options_exit_2_naming_the_option) {
         {{"--headless", "--frames", "1", "--scene", "play", "--mode", "level", "--level", "0"}, "'--level'"},
         {{"--headless", "--frames", "1", "--mode", "level"}, "'--mode'"},
         {{"--headless", "--frames", "1", "--seed", "x"}, "'--seed'"},
+        {{"--replay"}, "'--replay'"},
+        {{"--headless", "--frames", "1", "--record"}, "'--record'"},
+        // A replay holds every option that shapes its run.
+        {{"--replay", "run.replay", "--seed", "3"}, "'--seed'"},
+        {{"--frames", "5", "--replay", "run.replay"}, "'--frames'"},
+        {{"--replay", "run.replay", "--record", "again.replay"}, "'--record'"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.named);

@@ -706,9 +706,11 @@ TEST(engine_frame_hold, a_held_answer_arrives_in_the_next_frame) {
     engine e;
     for (int slow : {0, 1}) {
         bool answered = false;
-        std::thread([&e, &answered, slow, hold = e.hold_next_frame()]() mutable {
+        const hand_off_address to =
+            e.hand_offs().open_once("test", [&answered](const std::string&) { answered = true; });
+        std::thread([to, slow, hold = e.hold_next_frame()]() mutable {
             if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            e.post_to_main([&answered] { answered = true; });
+            to.post("");
             hold.reset();
         }).detach();
         e.frame(1.f / 60.f);
