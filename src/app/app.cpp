@@ -579,7 +579,7 @@ std::vector<replay_data::arg> shaping_args(const app_options& opts, const std::s
     add("connectivity_url", connectivity().url);
     add("connectivity_given", connectivity().given_on_command_line ? "1" : "0");
     // What the log held before the first scene (the store's notes): a replay starts from it.
-    for (const std::string& line : log().lines()) add("log", line);
+    for (std::string_view line : log().lines()) add("log", std::string(line));
     return a;
 }
 
