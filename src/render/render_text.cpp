@@ -95,13 +95,32 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     a.tints.emplace(k, t);
+    const size_t sheet_bytes = static_cast<size_t>(a.sheet->h) * static_cast<size_t>(a.sheet->pitch);
+    a.bytes += sheet_bytes;
+    atlas_bytes_ += sheet_bytes;
+    trim_atlases(&a);
     return t;
+}
+
+void text_system::trim_atlases(const atlas* keep) {
+    while (atlas_bytes_ > max_atlas_bytes) {
+        auto oldest = atlases_.end();
+        for (auto it = atlases_.begin(); it != atlases_.end(); ++it) {
+            const atlas& a = *it->second;
+            if (&a == keep || a.last_used == frame_) continue;
+            if (oldest == atlases_.end() || a.last_used < oldest->second->last_used) oldest = it;
+        }
+        if (oldest == atlases_.end()) return;  // all drawn this frame
+        atlas_bytes_ -= oldest->second->bytes;
+        atlases_.erase(oldest);
+    }
 }
 
 void text_system::clear() {
     for (auto& [k, l] : labels_)
         if (l.texture) SDL_DestroyTexture(l.texture);
     atlases_.clear();
+    atlas_bytes_ = 0;
     labels_.clear();
     for (measured& m : measured_) m.px = 0;
 }
@@ -121,8 +140,12 @@ void text_system::set_size(int px) {
 
 text_system::atlas* text_system::atlas_for(int px) {
     auto it = atlases_.find(px);
-    if (it != atlases_.end()) return it->second.get();
+    if (it != atlases_.end()) {
+        it->second->last_used = frame_;
+        return it->second.get();
+    }
     auto a = std::make_unique<atlas>();
+    a->last_used = frame_;
     set_size(px);
     a->ascent = TTF_FontAscent(font_);
     a->outline_px = std::max(1, static_cast<int>(std::lround(px * 0.12f)));
@@ -186,10 +209,13 @@ text_system::atlas* text_system::atlas_for(int px) {
             SDL_SetTextureScaleMode(a->texture, SDL_ScaleModeNearest);
         }
         a->sheet = sheet;  // kept for tinted copies
+        a->bytes = static_cast<size_t>(sheet->h) * static_cast<size_t>(sheet->pitch) * (a->texture ? 2 : 1);
     }
     for (auto& p : pieces) SDL_FreeSurface(p.s);
     atlas* raw = a.get();
+    atlas_bytes_ += raw->bytes;
     atlases_.emplace(px, std::move(a));
+    trim_atlases(raw);
     return raw;
 }
 
