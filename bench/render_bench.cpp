@@ -1,5 +1,6 @@
-// Rendering the play scene in memory at 540 x 960, as the headless --screenshot run does: a
-// hundred-balls volley (101 balls) in flight over a full board of 180 bricks.
+// Rendering the play scene in memory at 540 x 960 (and BM_play_frame also at 1080 x 1920), as
+// the headless --screenshot run does: a hundred-balls volley (101 balls) in flight over a full
+// board of 180 bricks.
 //
 // Each iteration is one frame: the engine steps outside the timing, then observe() and draw()
 // are timed. The board holds while the whole volley is up (a shallow shot takes seconds to climb
@@ -48,10 +49,10 @@ size_t balls_in_flight(vb::engine& e) { return e.find_all_with_tag("Extra_Balls"
 
 struct scene {
     play_fixture f;
-    vb::software_target target{540, 960};
+    vb::software_target target;
     vb::renderer view{target.sdl()};
 
-    scene() { vb::register_game_art(view.painters()); }
+    explicit scene(int w = 540, int h = 960) : target(w, h) { vb::register_game_art(view.painters()); }
 
     void step() {
         f.e->frame(1.f / 60.f);
@@ -80,8 +81,9 @@ struct scene {
     }
 };
 
+// The arguments are the picture's width and height.
 void BM_play_frame(benchmark::State& state) {
-    scene s;
+    scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::string why;
     if (!s.target.ok() || !s.view.text_ok()) {
         state.SkipWithError("no software renderer or no font");
@@ -120,7 +122,12 @@ void BM_play_frame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(s.view.triangles() - tris0) / n;
     state.counters["frozen"] = frozen ? 1 : 0;
 }
-BENCHMARK(BM_play_frame)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
+BENCHMARK(BM_play_frame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->Repetitions(5);
 
 // The whole frame of a fast-forwarded volley: the engine's frame at game speed 4 (physics takes
 // 4 fixed steps a frame at 120 Hz, 8 at 60 Hz) plus observe() and draw(), all timed. The

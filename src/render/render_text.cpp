@@ -66,20 +66,24 @@ text_system::~text_system() {
 text_system::atlas::~atlas() {
     if (texture) SDL_DestroyTexture(texture);
     for (auto& [c, t] : tints) SDL_DestroyTexture(t);
-    if (sheet) SDL_FreeSurface(sheet);
 }
 
 SDL_Texture* text_system::tinted(atlas& a, rgba c) {
     const uint32_t k = static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16 |
                        static_cast<uint32_t>(c.a) << 24;
     if (auto it = a.tints.find(k); it != a.tints.end()) return it->second;
-    if (!a.sheet || a.tints.size() >= max_tints) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, a.sheet->w, a.sheet->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
+    if (a.tints.size() >= max_tints) return nullptr;
+    SDL_Surface* sheet = render_sheet(a);
+    if (!sheet) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sheet->w, sheet->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        SDL_FreeSurface(sheet);
+        return nullptr;
+    }
     // What modulating the white sheet by the colour gives, worked out once.
     for (int y = 0; y < s->h; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a.sheet->pixels) +
-                                                            static_cast<ptrdiff_t>(y) * a.sheet->pitch);
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sheet->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * sheet->pitch);
         auto* dst =
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
@@ -88,6 +92,8 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
             dst[x] = mod(24, c.a) | mod(16, c.r) | mod(8, c.g) | mod(0, c.b);
         }
     }
+    const size_t sheet_bytes = static_cast<size_t>(sheet->h) * static_cast<size_t>(sheet->pitch);
+    SDL_FreeSurface(sheet);
     SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
     SDL_FreeSurface(s);
     if (!t) return nullptr;
@@ -95,13 +101,31 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     a.tints.emplace(k, t);
+    a.bytes += sheet_bytes;
+    atlas_bytes_ += sheet_bytes;
+    trim_atlases(&a);
     return t;
+}
+
+void text_system::trim_atlases(const atlas* keep) {
+    while (atlas_bytes_ > max_atlas_bytes) {
+        auto oldest = atlases_.end();
+        for (auto it = atlases_.begin(); it != atlases_.end(); ++it) {
+            const atlas& a = *it->second;
+            if (&a == keep || a.last_used == frame_) continue;
+            if (oldest == atlases_.end() || a.last_used < oldest->second->last_used) oldest = it;
+        }
+        if (oldest == atlases_.end()) return;  // all drawn this frame
+        atlas_bytes_ -= oldest->second->bytes;
+        atlases_.erase(oldest);
+    }
 }
 
 void text_system::clear() {
     for (auto& [k, l] : labels_)
         if (l.texture) SDL_DestroyTexture(l.texture);
     atlases_.clear();
+    atlas_bytes_ = 0;
     labels_.clear();
     for (measured& m : measured_) m.px = 0;
 }
@@ -121,8 +145,35 @@ void text_system::set_size(int px) {
 
 text_system::atlas* text_system::atlas_for(int px) {
     auto it = atlases_.find(px);
-    if (it != atlases_.end()) return it->second.get();
+    if (it != atlases_.end()) {
+        it->second->last_used = frame_;
+        return it->second.get();
+    }
     auto a = std::make_unique<atlas>();
+    a->last_used = frame_;
+    a->px = px;
+    if (SDL_Surface* sheet = render_sheet(*a)) {
+        a->texture = SDL_CreateTextureFromSurface(r_, sheet);
+        if (a->texture) {
+            ++created_;
+            SDL_SetTextureBlendMode(a->texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(a->texture, SDL_ScaleModeNearest);
+        }
+        // Not kept: most atlases are never tinted (labels place themselves by one), and a tint
+        // renders its sheet again.
+        a->bytes = static_cast<size_t>(sheet->h) * static_cast<size_t>(sheet->pitch);
+        SDL_FreeSurface(sheet);
+    }
+    atlas* raw = a.get();
+    atlas_bytes_ += raw->bytes;
+    atlases_.emplace(px, std::move(a));
+    trim_atlases(raw);
+    return raw;
+}
+
+SDL_Surface* text_system::render_sheet(atlas& atl) {
+    atlas* a = &atl;
+    const int px = atl.px;
     set_size(px);
     a->ascent = TTF_FontAscent(font_);
     a->outline_px = std::max(1, static_cast<int>(std::lround(px * 0.12f)));
@@ -179,18 +230,9 @@ text_system::atlas* text_system::atlas_for(int px) {
             (pieces[i].outlined ? g.outline : g.fill) = places[i];
             (pieces[i].outlined ? g.outline_ink : g.fill_ink) = ink_box(sheet, places[i]);
         }
-        a->texture = SDL_CreateTextureFromSurface(r_, sheet);
-        if (a->texture) {
-            ++created_;
-            SDL_SetTextureBlendMode(a->texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(a->texture, SDL_ScaleModeNearest);
-        }
-        a->sheet = sheet;  // kept for tinted copies
     }
     for (auto& p : pieces) SDL_FreeSurface(p.s);
-    atlas* raw = a.get();
-    atlases_.emplace(px, std::move(a));
-    return raw;
+    return sheet;
 }
 
 bool text_system::multi_line(std::string_view s) { return s.find('\n') != std::string_view::npos; }

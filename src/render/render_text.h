@@ -7,6 +7,10 @@
 //   number that changes every frame costs quads, not textures;
 // - one texture per label (text and pixel size) for everything else, dropped when unused for
 //   a few seconds of frames.
+// Atlases are bounded in bytes (max_atlas_bytes: the texture and its tinted copies; the white
+// sheet they come from is rendered when needed and not kept):
+// a new one or a new tint pushes out the least recently used atlases not drawn this frame (a
+// number that swells through many sizes would otherwise keep an atlas for each of them).
 //
 // Measuring a text that is not all atlas glyphs asks SDL_ttf (slow, and it changes the font's
 // size); the widths are kept per (text, size) in a small bounded table instead, so the labels a
@@ -83,7 +87,6 @@ private:
     struct atlas {
         ~atlas();
         SDL_Texture* texture = nullptr;
-        SDL_Surface* sheet = nullptr;                      // white glyphs, for tinting
         std::unordered_map<uint32_t, SDL_Texture*> tints;  // by packed colour
         int w = 0, h = 0;
         int outline_px = 1;
@@ -91,6 +94,9 @@ private:
         int digit_top = 0;  // from the glyph box top to the digits' top
         int digit_h = 0;
         int line_skip = 0;
+        int px = 0;
+        size_t bytes = 0;  // the texture and the tints
+        uint64_t last_used = 0;
         glyph glyphs[128];
     };
     struct label {
@@ -99,7 +105,14 @@ private:
         uint64_t last_used = 0;
     };
     static constexpr size_t max_tints = 16;
+    static constexpr size_t max_atlas_bytes = size_t{8} << 20;
     atlas* atlas_for(int px);
+    // The white glyphs of `a`'s size packed in a sheet (the caller frees it); fills in `a`'s
+    // metrics and glyph boxes. The same every time for one size.
+    SDL_Surface* render_sheet(atlas& a);
+    // Lets atlases not drawn this frame go, least recently used first, until the atlases fit
+    // max_atlas_bytes (`keep` is never let go).
+    void trim_atlases(const atlas* keep);
     SDL_Texture* tinted(atlas& a, rgba c);
     label* label_for(std::string_view s, int px, align how);
     static bool multi_line(std::string_view s);
@@ -123,6 +136,7 @@ private:
     TTF_Font* font_ = nullptr;
     int font_px_ = 0;
     std::unordered_map<int, std::unique_ptr<atlas>> atlases_;
+    size_t atlas_bytes_ = 0;
     std::unordered_map<std::string, label> labels_;
     std::string key_;
     std::string line_;  // one line of a text being measured

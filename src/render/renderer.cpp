@@ -143,6 +143,7 @@ void sprite_cache::clear() {
 }
 
 void sprite_cache::end_frame() {
+    // A scratch bigger than the pictures it is kept for (it only grows by both sides) goes.
     if (scratch_ && static_cast<int64_t>(scratch_->w) * scratch_->h > scratch_keep_px) {
         scratch_text_.reset();
         scratch_batch_.reset();
@@ -151,17 +152,24 @@ void sprite_cache::end_frame() {
         scratch_renderer_ = nullptr;
         scratch_ = nullptr;
     }
-    while (!order_.empty() && (entries_.size() > max_entries || bytes_ > max_bytes)) {
+    ++frame_;
+}
+
+bool sprite_cache::room_for(size_t bytes) {
+    while (!order_.empty() && (entries_.size() + 1 > max_entries || bytes_ + bytes > max_bytes)) {
         auto it = entries_.find(order_.back());
-        if (it->second.used == frame_) break;  // everything left was drawn this frame
+        if (it->second.used == frame_) return false;  // everything left was drawn this frame
         drop(it);
     }
-    ++frame_;
+    return entries_.size() + 1 <= max_entries && bytes_ + bytes <= max_bytes;
 }
 
 bool sprite_cache::ensure_scratch(int w, int h) {
     if (scratch_ && scratch_->w >= w && scratch_->h >= h) return true;
-    const int nw = std::max({w, scratch_ ? scratch_->w : 0, 256}), nh = std::max({h, scratch_ ? scratch_->h : 0, 256});
+    int nw = std::max({w, scratch_ ? scratch_->w : 0, 256}), nh = std::max({h, scratch_ ? scratch_->h : 0, 256});
+    // Grown by both sides, a long picture after a tall one would make a scratch far bigger than
+    // either.
+    if (static_cast<int64_t>(nw) * nh > scratch_keep_px) nw = w, nh = h;
     scratch_text_.reset();
     scratch_batch_.reset();
     if (scratch_renderer_) SDL_DestroyRenderer(scratch_renderer_);
@@ -178,65 +186,101 @@ bool sprite_cache::ensure_scratch(int w, int h) {
     return true;
 }
 
-sprite_cache::entry* sprite_cache::make(const key& k, vec2 phase, bool opaque, paint_fn paint) {
-    if (!ensure_scratch(1, 1)) return nullptr;
-    // First only measure what the painter draws, then paint it into the corner of the scratch.
+void sprite_cache::paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch& b, text_system* t, vec2 phase,
+                              bool opaque, paint_fn paint, entry& e) {
+    const vec2 origin = phase - vec2{static_cast<float>(e.x0), static_cast<float>(e.y0)};
+    paint.fn(paint.ctx, b, t, origin);
+    b.flush();
+    SDL_RenderFlush(r);
+    for (int y = 0; y < e.h; ++y) {
+        auto* px =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + static_cast<ptrdiff_t>(y) * dst->pitch);
+        for (int x = 0; x < e.w; ++x) {
+            const uint32_t v = px[x];
+            const uint32_t a = v >> 24;
+            if (opaque || a == 255) {
+                px[x] = v | 0xFF000000u;
+            } else if (a == 0) {
+                px[x] = 0;
+            } else {
+                // Premultiplied to straight colour.
+                auto un = [&](int shift) {
+                    return std::min(255u, (((v >> shift) & 255u) * 255u + a / 2) / a) << shift;
+                };
+                px[x] = (a << 24) | un(16) | un(8) | un(0);
+            }
+        }
+    }
+    if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(dst);
+}
+
+bool sprite_cache::make_in_texture(vec2 phase, bool opaque, paint_fn paint, entry& e) {
+    SDL_Texture* tex = SDL_CreateTexture(out_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, e.w, e.h);
+    if (!tex) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        return false;
+    }
+    // On the software renderer these are the texture's own pixels: the picture is painted where
+    // it stays. Elsewhere SDL lends a buffer of the same size and uploads it on unlock.
+    for (int y = 0; y < e.h; ++y)
+        std::memset(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch, 0, static_cast<size_t>(e.w) * 4);
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(pixels, e.w, e.h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = pic ? SDL_CreateSoftwareRenderer(pic) : nullptr;
+    if (r) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        geometry_batch b(r);
+        text_system t(r, created_);
+        paint_into(pic, r, b, &t, phase, opaque, paint, e);
+    }
+    if (r) SDL_DestroyRenderer(r);
+    if (pic) SDL_FreeSurface(pic);  // the view only
+    SDL_UnlockTexture(tex);
+    if (!r) {
+        SDL_DestroyTexture(tex);
+        return false;
+    }
+    e.texture = tex;
+    return true;
+}
+
+bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e) {
+    if (!ensure_scratch(1, 1)) return false;
+    // First only measure what the painter draws, then paint it.
     scratch_batch_->begin_measure();
     paint.fn(paint.ctx, *scratch_batch_, scratch_text_.get(), phase);
     vec2 mn, mx;
-    entry e;
-    if (scratch_batch_->end_measure(mn, mx)) {
-        e.x0 = static_cast<int>(std::floor(mn.x)) - 1;
-        e.y0 = static_cast<int>(std::floor(mn.y)) - 1;
-        e.w = static_cast<int>(std::ceil(mx.x)) + 1 - e.x0;
-        e.h = static_cast<int>(std::ceil(mx.y)) + 1 - e.y0;
-        if (static_cast<int64_t>(e.w) * e.h > 4096 * 4096) return nullptr;
-        if (!ensure_scratch(e.w, e.h)) return nullptr;
-        const vec2 origin = phase - vec2{static_cast<float>(e.x0), static_cast<float>(e.y0)};
-        paint.fn(paint.ctx, *scratch_batch_, scratch_text_.get(), origin);
-        scratch_batch_->flush();
-        SDL_RenderFlush(scratch_renderer_);
-        // Straightened in the scratch itself and handed to SDL as a view of it: a second copy of
-        // the picture would double the peak of a full-screen background (8 MB at 1080x1920).
+    if (!scratch_batch_->end_measure(mn, mx)) return true;  // empty
+    e.x0 = static_cast<int>(std::floor(mn.x)) - 1;
+    e.y0 = static_cast<int>(std::floor(mn.y)) - 1;
+    e.w = static_cast<int>(std::ceil(mx.x)) + 1 - e.x0;
+    e.h = static_cast<int>(std::ceil(mx.y)) + 1 - e.y0;
+    const int64_t area = static_cast<int64_t>(e.w) * e.h;
+    if (area > 4096 * 4096) return false;
+    if (area > scratch_keep_px) {
+        if (!make_in_texture(phase, opaque, paint, e)) return false;
+    } else {
+        if (!ensure_scratch(e.w, e.h)) return false;
+        // Straightened in the corner of the scratch and handed to SDL as a view of it.
         SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(scratch_->pixels, e.w, e.h, 32, scratch_->pitch,
                                                               SDL_PIXELFORMAT_ARGB8888);
-        if (!pic) return nullptr;
-        for (int y = 0; y < e.h; ++y) {
-            auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(scratch_->pixels) +
-                                                   static_cast<ptrdiff_t>(y) * scratch_->pitch);
-            for (int x = 0; x < e.w; ++x) {
-                const uint32_t v = px[x];
-                const uint32_t a = v >> 24;
-                if (opaque || a == 255) {
-                    px[x] = v | 0xFF000000u;
-                } else if (a == 0) {
-                    px[x] = 0;
-                } else {
-                    // Premultiplied to straight colour.
-                    auto un = [&](int shift) {
-                        return std::min(255u, (((v >> shift) & 255u) * 255u + a / 2) / a) << shift;
-                    };
-                    px[x] = (a << 24) | un(16) | un(8) | un(0);
-                }
-            }
-        }
-        if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(pic);
+        if (!pic) return false;
+        paint_into(pic, scratch_renderer_, *scratch_batch_, scratch_text_.get(), phase, opaque, paint, e);
         e.texture = SDL_CreateTextureFromSurface(out_, pic);
         SDL_FreeSurface(pic);  // the view only: the pixels are the scratch's
         // The scratch stays clear for the next picture.
         for (int y = 0; y < e.h; ++y)
             std::memset(static_cast<uint8_t*>(scratch_->pixels) + static_cast<ptrdiff_t>(y) * scratch_->pitch, 0,
                         static_cast<size_t>(e.w) * 4);
-        if (!e.texture) return nullptr;
-        ++created_;
-        SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
-        e.bytes = static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4;
+        if (!e.texture) return false;
     }
-    order_.push_front(k);
-    e.order = order_.begin();
-    bytes_ += e.bytes;
-    return &entries_.emplace(k, e).first->second;
+    ++created_;
+    SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
+    e.bytes = static_cast<size_t>(area) * 4;
+    return true;
 }
 
 bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale) {
@@ -245,13 +289,28 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
     const float ix = qx, iy = qy;
     const vec2 phase{0, 0};
     entry* e = nullptr;
+    entry fresh;
     if (auto it = entries_.find(k); it != entries_.end()) {
         e = &it->second;
         order_.splice(order_.begin(), order_, e->order);
     } else {
-        e = make(k, phase, opaque, paint);
-        if (!e) return false;
+        if (!make(phase, opaque, paint, fresh)) return false;
+        e = &fresh;
+        if (room_for(fresh.bytes)) {
+            order_.push_front(k);
+            fresh.order = order_.begin();
+            bytes_ += fresh.bytes;
+            e = &entries_.emplace(k, fresh).first->second;
+        }
     }
+    // A picture the cache has no room for is let go once copied (SDL finishes the copy first).
+    struct let_go {
+        entry& e;
+        ~let_go() {
+            if (e.texture) SDL_DestroyTexture(e.texture);
+        }
+    } transient{fresh};
+    if (e != &fresh) fresh.texture = nullptr;
     e->used = frame_;
     if (!e->texture || alpha == 0) return true;
     if (e->alpha != alpha) {

@@ -67,7 +67,13 @@ class game_object;
 //
 // Placement: the picture is painted with its origin on a pixel corner and copied to whole pixels,
 // so an origin moves by at most half a pixel; sizes are kept to quarter pixels.
-// Bounded: the least recently used pictures go beyond max_entries or max_bytes.
+// Bounded: a new picture first pushes out the least recently used ones not drawn this frame;
+// one that still does not fit within max_entries and max_bytes is painted, copied and let go at
+// once (made again whenever it is drawn), so the cache never holds more than its bound.
+//
+// Memory: a picture bigger than scratch_keep_px is painted straight into its own texture's
+// pixels (a streaming texture, locked), so no scratch surface as big as the screen is ever made
+// beside it; smaller ones share one scratch surface.
 class sprite_cache {
 public:
     static constexpr size_t max_entries = 2048;
@@ -123,12 +129,21 @@ private:
         std::list<key>::iterator order;
     };
     bool draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale);
-    entry* make(const key& k, vec2 phase, bool opaque, paint_fn paint);
+    // Paints the picture into `e` (its texture is the caller's); false when it cannot be made.
+    bool make(vec2 phase, bool opaque, paint_fn paint, entry& e);
+    // Paints a picture measured as `e` (x0, y0, w, h set) into `dst` (w x h, ARGB8888, clear),
+    // through `b` and `t` on `r`, a software renderer drawing into `dst`; then straightens it.
+    void paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch& b, text_system* t, vec2 phase, bool opaque,
+                    paint_fn paint, entry& e);
+    bool make_in_texture(vec2 phase, bool opaque, paint_fn paint, entry& e);
+    // Room for `bytes` more: pictures not drawn this frame go, least recently used first. False
+    // when the rest was all drawn this frame and there is still no room.
+    bool room_for(size_t bytes);
     bool ensure_scratch(int w, int h);
     static SDL_Rect opaque_inside(const SDL_Surface* pic);
     // Pictures this big or more are split into an opaque middle and a blended rim.
     static constexpr int64_t split_min_px = 1000;
-    // A scratch grown past this for a big picture is freed at the end of its frame.
+    // Pictures bigger than this are painted in their own texture; the scratch never grows past it.
     static constexpr int64_t scratch_keep_px = 512 * 512;
     void drop(std::unordered_map<key, entry, key_hash>::iterator it);
 

@@ -81,7 +81,10 @@ TEST(PeakMemory, DrawnRunsStayWithinTheirBound) {
     const std::vector<std::string> window_home = {"--frames", "120", "--scene", "home"};
     const bool no_gpu = !gpu_render_node();
     // At 1080x1920 every full-screen picture is 8 MB (the target, the background and the panel
-    // over it, the scratch it is painted in, the PNG's copy): those runs are reported only.
+    // over it, the PNG's copy): the screenshots are bounded too, since no picture is painted in
+    // a scratch of the screen's size beside its texture and the cache and the glyph atlases keep
+    // to their bytes. The windows there (the window's own buffer and the mixer's music on top)
+    // are reported only.
     const std::vector<memory_case> cases = {
         {"headless screenshot of home", false, "540x960", true, shot_of(home), true},
         {"headless screenshot of the splash", false, "540x960", true, shot_of(splash), true},
@@ -90,9 +93,9 @@ TEST(PeakMemory, DrawnRunsStayWithinTheirBound) {
         {"window, hundred-ball volley", true, "540x960", true, volley, true},
         {"window on home, the game's choice of renderer", true, "540x960", false, window_home, no_gpu},
         {"window, hundred-ball volley, the game's choice of renderer", true, "540x960", false, volley, no_gpu},
-        {"headless screenshot of home", false, "1080x1920", true, shot_of(home), false},
-        {"headless screenshot of the splash", false, "1080x1920", true, shot_of(splash), false},
-        {"headless screenshot of a hundred-ball volley", false, "1080x1920", true, shot_of(volley), false},
+        {"headless screenshot of home", false, "1080x1920", true, shot_of(home), true},
+        {"headless screenshot of the splash", false, "1080x1920", true, shot_of(splash), true},
+        {"headless screenshot of a hundred-ball volley", false, "1080x1920", true, shot_of(volley), true},
         {"window on home", true, "1080x1920", true, window_home, false},
         {"window, hundred-ball volley", true, "1080x1920", true, volley, false},
     };
