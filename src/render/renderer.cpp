@@ -129,14 +129,17 @@ sprite_cache::~sprite_cache() {
 
 void sprite_cache::drop(std::unordered_map<key, entry, key_hash>::iterator it) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.inner_texture) SDL_DestroyTexture(it->second.inner_texture);
     bytes_ -= it->second.bytes;
     order_.erase(it->second.order);
     entries_.erase(it);
 }
 
 void sprite_cache::clear() {
-    for (auto& [k, e] : entries_)
+    for (auto& [k, e] : entries_) {
         if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
+    }
     entries_.clear();
     order_.clear();
     bytes_ = 0;
@@ -221,13 +224,32 @@ sprite_cache::entry* sprite_cache::make(const key& k, vec2 phase, bool opaque, p
             }
         }
         if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(pic);
+        if (e.inner.w > 0) {
+            SDL_Surface* middle = SDL_CreateRGBSurfaceWithFormat(0, e.inner.w, e.inner.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (middle) {
+                SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(pic, &e.inner, middle, nullptr);
+                e.inner_texture = SDL_CreateTextureFromSurface(out_, middle);
+                SDL_FreeSurface(middle);
+            }
+            if (e.inner_texture) {
+                SDL_SetTextureBlendMode(e.inner_texture, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(e.inner_texture, SDL_ScaleModeNearest);
+            } else {
+                e.inner = {0, 0, 0, 0};  // then the whole picture is blended
+            }
+        }
         e.texture = SDL_CreateTextureFromSurface(out_, pic);
         SDL_FreeSurface(pic);
-        if (!e.texture) return nullptr;
+        if (!e.texture) {
+            if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
+            return nullptr;
+        }
         ++created_;
         SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
-        e.bytes = static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4;
+        e.bytes = static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4 +
+                  static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4;
     }
     order_.push_front(k);
     e.order = order_.begin();
@@ -279,10 +301,8 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             SDL_RenderCopy(out_, e->texture, &src, &dst);
             ++copies_;
         }
-        SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
-        SDL_RenderCopy(out_, e->texture, &in, &dst);
-        SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};
         SDL_RenderCopy(out_, e->texture, nullptr, &dst);

@@ -118,6 +118,10 @@ private:
         int x0 = 0, y0 = 0, w = 0, h = 0;  // the texture's corner from the snapped origin, its size
         uint8_t alpha = 255;
         SDL_Rect inner{0, 0, 0, 0};  // opaque middle, copied unblended (software output only)
+        // The opaque middle on a texture of its own that never blends: switching one texture's
+        // blend mode to and fro makes the software renderer map its blit again, on the heap,
+        // at every copy.
+        SDL_Texture* inner_texture = nullptr;
         size_t bytes = 0;
         uint64_t used = 0;
         std::list<key>::iterator order;
