@@ -169,19 +169,22 @@ game_object& engine::instantiate(const object_template& t, vec3 position, float 
 }
 
 game_object* engine::take_kept(const object_template& t, game_object* parent) {
-    auto it = std::find_if(kept_.begin(), kept_.end(), [&](const auto& o) { return o->reused_from_ == &t; });
-    if (it == kept_.end()) return nullptr;
-    game_object* root = it->get();
+    // The newest kept instance: its tree was kept in one sweep, so it lies at the end, and taking
+    // it moves only what follows its root.
+    size_t r = kept_.size();
+    while (r > 0 && kept_[r - 1]->reused_from_ != &t) --r;
+    if (r == 0) return nullptr;
+    game_object* root = kept_[--r].get();
     std::vector<game_object*>& sub = taken_;
     sub.clear();
     collect_subtree(*root, sub);
     // Back at the end of the creation order, parents before children as a build makes them, and
     // with new creation indices: to everything else it is a new object.
     for (game_object* o : sub) {
-        auto k = std::find_if(kept_.begin(), kept_.end(), [&](const auto& q) { return q.get() == o; });
+        auto k = std::find_if(kept_.begin() + static_cast<ptrdiff_t>(r), kept_.end(),
+                              [&](const auto& q) { return q.get() == o; });
         assert(k != kept_.end() && "a kept instance lost part of its tree");
         objects_.push_back(std::move(*k));
-        kept_.erase(k);
         o->destroy_requested_ = false;
         o->creation_index_ = next_creation_index_++;
         for (auto& b : o->behaviours_) {
@@ -193,6 +196,7 @@ game_object* engine::take_kept(const object_template& t, game_object* parent) {
             pending_wake_.push_back(b.get());
         }
     }
+    kept_.erase(std::remove(kept_.begin() + static_cast<ptrdiff_t>(r), kept_.end(), nullptr), kept_.end());
     root->active_self_ = true;
     if (parent) {
         root->parent_ = parent;
