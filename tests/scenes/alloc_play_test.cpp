@@ -13,7 +13,8 @@
 //   bricks break and effects are made included. One kind of frame is reported, not asserted:
 //   the frame in which the turn ends. It hands the score to the game-services worker (a job for
 //   another thread, as the phone's SDK call is), may write keys the store never held (a first
-//   best score) and opens the end panels; nothing of that repeats within a volley.
+//   best score) and opens the end panels; nothing of that repeats within a volley. The level-51
+//   volley asserts that frame too.
 // - Enough counted frames are asserted that the claim cannot pass on an empty volley.
 //
 // Known and left, so two cases are disabled until they are gone (run them with
@@ -105,6 +106,10 @@ TEST(AllocPlay, AHundredBallVolleyOnLevel51AllocatesNothingOnceSteady) {
     EXPECT_GE(most_in_flight, 50u);  // 101 are fired; the first are home before the last leave
     EXPECT_GE(t.steady, 100);
     EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
+    // Here even the frame that ends the volley allocates nothing: the warm-up game already wrote
+    // every key and grew every list that the end of this game touches.
+    EXPECT_EQ(t.turn_end, 1);
+    EXPECT_EQ(t.other_allocations, 0);
 }
 
 TEST(AllocPlay, DISABLED_LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceSteady) {
