@@ -26,7 +26,11 @@ void both_destroyer::on_enable() {
     show_beams(false);
 }
 
-void both_destroyer::start() { show_beams(false); }
+void both_destroyer::start() {
+    show_beams(false);
+    // The first pass, mid-volley, then finds its buffer ready.
+    if (game_manager* gm = game_manager::instance) pass_.reserve(gm->bricks_in_scene.capacity());
+}
 
 void both_destroyer::update() { show_beams(use_objcect); }
 
@@ -34,8 +38,11 @@ void both_destroyer::on_trigger_enter(game_object& other) {
     if (game_manager* gm = game_manager::instance) {
         const vec3 me = object().position();
         // A copy: a brick broken by this pass leaves the live list, and the rest of the pass
-        // (the last entry included) must still be reached.
-        const std::vector<game_object*> board = gm->bricks_in_scene;
+        // (the last entry included) must still be reached. Its buffer is kept from pass to pass.
+        std::vector<game_object*> board;
+        board.swap(pass_);
+        board.reserve(gm->bricks_in_scene.capacity());  // grows only when the board list did
+        board.assign(gm->bricks_in_scene.begin(), gm->bricks_in_scene.end());
         for (game_object* o : board) {
             if (!o || !game_manager::is_brick_kind(o->tag)) continue;
             auto* h = o->get_behaviour<brick_health_manager>();
@@ -46,6 +53,8 @@ void both_destroyer::on_trigger_enter(game_object& other) {
             // again once broken.
             if (std::fabs(it.y - me.y) < line_tolerance && o->active_in_hierarchy()) h->take_damage(1, &other);
         }
+        board.clear();
+        pass_.swap(board);
     }
     if (!is_ball(other)) return;
     if (audio_manager::instance) audio_manager::instance->touch_powerup();

@@ -28,6 +28,7 @@ public:
 
 private:
     void show_beams(bool on);
+    std::vector<game_object*> pass_;  // the board as a pass began, kept for its buffer
 };
 
 }  // namespace vb

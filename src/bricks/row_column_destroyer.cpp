@@ -36,6 +36,8 @@ void row_column_destroyer::on_enable() {
 void row_column_destroyer::start() {
     show(destroyer_object, false);
     game_manager* gm = game_manager::instance;
+    // The first pass, mid-volley, then finds its buffer ready.
+    if (gm) pass_.reserve(gm->bricks_in_scene.capacity());
     if (!gm || prefs().get_string(keys::level) != keys::mode_level) return;
     for (game_object* o : gm->bricks_in_scene)
         if (o && game_manager::is_brick_kind(o->tag) && on_line(*o)) destroy_list.push_back(o);
@@ -51,10 +53,16 @@ void row_column_destroyer::on_trigger_enter(game_object& other) {
         for (game_object* o : destroy_list)
             if (o->active_in_hierarchy()) damage(o, other);
     } else if (gm && !gm->bricks_in_scene.empty()) {
-        // A copy: a brick broken by this pass leaves the live list.
-        const std::vector<game_object*> board = gm->bricks_in_scene;
+        // A copy: a brick broken by this pass leaves the live list. Its buffer is kept from pass
+        // to pass (taken out while the pass runs, so a nested pass would make its own).
+        std::vector<game_object*> board;
+        board.swap(pass_);
+        board.reserve(gm->bricks_in_scene.capacity());  // grows only when the board list did
+        board.assign(gm->bricks_in_scene.begin(), gm->bricks_in_scene.end());
         for (game_object* o : board)
             if (o && game_manager::is_brick_kind(o->tag) && on_line(*o)) damage(o, other);
+        board.clear();
+        pass_.swap(board);
     }
     if (!is_ball(other)) return;
     if (audio_manager::instance) audio_manager::instance->touch_powerup();

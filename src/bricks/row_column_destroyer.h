@@ -38,6 +38,9 @@ public:
 
     // Whether `o` stands on this destroyer's row or column, by the destroyer's tag now.
     bool on_line(const game_object& o) const;
+
+private:
+    std::vector<game_object*> pass_;  // the board as a pass began, kept for its buffer
 };
 
 }  // namespace vb

@@ -82,8 +82,7 @@ void coin_slider::show_task() {
     pref_store& store = prefs();
     const int t = store.get_int(keys::coin_slider_task);
     bar.set_value(static_cast<float>(store.get_int(keys::coin_slider)));
-    log_line("task......." + std::to_string(t) + "..........slidervalue...." + float_text(bar.value) + "...." +
-             float_text(bar.max_value));
+    log_line("task.......", t, "..........slidervalue....", float_text(bar.value), "....", float_text(bar.max_value));
     if (t < 1 || t > static_cast<int>(std::size(tasks))) return;
     const task& current = tasks[t - 1];
     set_marker(half_score, current.half.icon, current.half.text);

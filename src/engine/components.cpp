@@ -27,6 +27,12 @@ const animator::param* animator::find(std::string_view name) const {
         if (p.name == name) return &p;
     return nullptr;
 }
+animator::animator() {
+    // Room for the few parameters an object's animation uses ("is_play", "play", "not_play"):
+    // the first trigger of a flag, mid-volley, then takes no heap.
+    params_.reserve(4);
+}
+
 animator::param& animator::get(std::string_view name, bool is_trigger) {
     if (auto* p = find(name)) return *p;
     params_.push_back(param{std::string(name), false, is_trigger, 0});

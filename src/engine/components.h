@@ -33,6 +33,7 @@ private:
 // the state dump see what was asked for.
 class animator {
 public:
+    animator();
     void set_bool(std::string_view name, bool value);
     bool get_bool(std::string_view name) const;
     void set_trigger(std::string_view name);

@@ -91,6 +91,7 @@ engine::~engine() {
         if (!o->parent_) roots.push_back(o.get());
     for (auto* r : roots) destroy_now(*r);
     objects_.clear();
+    kept_.clear();
     std::vector<routine_slot> left;
     left.swap(routines_);
     for (auto& s : left)
@@ -115,11 +116,16 @@ engine::build_scope::~build_scope() {
 }
 
 void engine::finish_build() {
-    // Wake in creation order; a behaviour woken here may add more, which wake at once.
-    std::vector<behaviour*> pending;
+    // Wake in creation order; a behaviour woken here may add more, which wake at once. One
+    // reused list per nesting depth, trading buffers with pending_wake_, so both keep capacity.
+    if (wake_lists_.size() <= wake_depth_) wake_lists_.emplace_back();
+    std::vector<behaviour*>& pending = wake_lists_[wake_depth_++];
+    pending.clear();
     pending.swap(pending_wake_);
     for (auto* b : pending)
         if (b && b->object_ && !b->object_->destroy_requested_ && b->object_->active_in_hierarchy()) wake(*b);
+    pending.clear();
+    --wake_depth_;
 }
 
 // --- objects -----------------------------------------------------------------------------------
@@ -142,12 +148,68 @@ game_object& engine::instantiate(const object_template& t, game_object* parent) 
 
 game_object& engine::instantiate(const object_template& t, vec3 position, float rotation_deg, game_object* parent) {
     build_scope scope(*this);
-    game_object& root = create(t.name, parent);
-    root.tag = t.tag;
-    if (t.build) t.build(root);
-    root.set_position(position);
-    root.set_rotation_deg(rotation_deg);
+    game_object* root = t.reused ? take_kept(t, parent) : nullptr;
+    if (!root) {
+        root = &create(t.name, parent);
+        root->tag = t.tag;
+        if (t.build) t.build(*root);
+        if (t.reused) {
+            std::vector<game_object*>& sub = taken_;
+            sub.clear();
+            collect_subtree(*root, sub);
+            const bool bodies = std::any_of(sub.begin(), sub.end(), [](const game_object* o) {
+                return o->rigid_body_ || !o->colliders_.empty() || !o->colliders_2d_.empty();
+            });
+            if (!bodies) root->reused_from_ = &t;
+        }
+    }
+    root->set_position(position);
+    root->set_rotation_deg(rotation_deg);
+    return *root;
+}
+
+game_object* engine::take_kept(const object_template& t, game_object* parent) {
+    // The newest kept instance: its tree was kept in one sweep, so it lies at the end, and taking
+    // it moves only what follows its root.
+    size_t r = kept_.size();
+    while (r > 0 && kept_[r - 1]->reused_from_ != &t) --r;
+    if (r == 0) return nullptr;
+    game_object* root = kept_[--r].get();
+    std::vector<game_object*>& sub = taken_;
+    sub.clear();
+    collect_subtree(*root, sub);
+    // Back at the end of the creation order, parents before children as a build makes them, and
+    // with new creation indices: to everything else it is a new object.
+    for (game_object* o : sub) {
+        auto k = std::find_if(kept_.begin() + static_cast<ptrdiff_t>(r), kept_.end(),
+                              [&](const auto& q) { return q.get() == o; });
+        assert(k != kept_.end() && "a kept instance lost part of its tree");
+        objects_.push_back(std::move(*k));
+        o->destroy_requested_ = false;
+        o->creation_index_ = next_creation_index_++;
+        for (auto& b : o->behaviours_) {
+            b->enabled_ = true;
+            b->awoken_ = false;
+            b->started_ = false;
+            b->live_ = false;
+            behaviours_.push_back(b.get());
+            pending_wake_.push_back(b.get());
+        }
+    }
+    kept_.erase(std::remove(kept_.begin() + static_cast<ptrdiff_t>(r), kept_.end(), nullptr), kept_.end());
+    root->active_self_ = true;
+    if (parent) {
+        root->parent_ = parent;
+        parent->children_.push_back(root);
+    }
     return root;
+}
+
+bool engine::kept_when_swept(const game_object& o) const {
+    // A destroyed tree keeps its links below the root, so the root is found from any member.
+    const game_object* root = &o;
+    while (root->parent_) root = root->parent_;
+    return root->reused_from_ && root->destroy_requested_;
 }
 
 void engine::destroy(game_object& o) {
@@ -676,8 +738,10 @@ void engine::phase_sweep() {
     }
     if (!sweep_pending_) return;
     sweep_pending_ = false;
+    for (auto& o : objects_)
+        if (o->destroy_requested_ && kept_when_swept(*o)) kept_.push_back(std::move(o));
     objects_.erase(
-        std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroy_requested_; }),
+        std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o || o->destroy_requested_; }),
         objects_.end());
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     pending_wake_.erase(std::remove(pending_wake_.begin(), pending_wake_.end(), nullptr), pending_wake_.end());

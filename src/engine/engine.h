@@ -297,6 +297,8 @@ private:
     void compact_routines();
     void do_scene_load(int index);
     void destroy_now(game_object& o);
+    game_object* take_kept(const object_template& t, game_object* parent);
+    bool kept_when_swept(const game_object& o) const;
     void collect_subtree(game_object& o, std::vector<game_object*>& out);
     void enable_tree(game_object& o);
     void disable_tree(game_object& o);
@@ -319,6 +321,12 @@ private:
     std::vector<std::unique_ptr<game_object>> objects_;  // creation order
     std::vector<behaviour*> behaviours_;                 // creation order; null once destroyed
     std::vector<behaviour*> pending_wake_;
+    std::deque<std::vector<behaviour*>> wake_lists_;  // finish_build's lists, by depth
+    size_t wake_depth_ = 0;
+    // Destroyed instances of reused templates, waiting for instantiate (object_template::reused).
+    // As many as were ever destroyed and not yet taken again: bounded by the most alive at once.
+    std::vector<std::unique_ptr<game_object>> kept_;
+    std::vector<game_object*> taken_;  // take_kept's reused list
     std::vector<game_object*> tag_results_;
     std::vector<game_object*> destroy_queue_;
     std::vector<routine_slot> routines_;

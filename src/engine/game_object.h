@@ -98,6 +98,13 @@ struct object_template {
     std::function<void(game_object&)> build;
     vec3 position{};  // where the blueprint stands when instantiated without a place
     float rotation_deg = 0;
+    // Instances are kept when destroyed and handed out again by instantiate, so an effect made
+    // many times a second costs no heap. A kept instance comes back as it was destroyed, with a
+    // new creation index, active, placed, and its behaviours fresh (awake, on_enable and start run
+    // again); only for blueprints whose instances the game leaves as built, apart from what the
+    // caller of instantiate sets at once (a label's text). Instances with bodies are never kept.
+    // The template must outlive its instances (one held by resources).
+    bool reused = false;
 };
 
 class game_object {
@@ -218,6 +225,7 @@ private:
     bool rigid_counted_ = false;
     bool has_physics() const { return physics_counted_ || cast_counted_; }
     uint64_t creation_index_ = 0;
+    const object_template* reused_from_ = nullptr;  // on the root of a kept instance
     game_object* parent_ = nullptr;
     std::vector<game_object*> children_;
     vec3 local_position_{};

@@ -39,19 +39,27 @@ std::string pref_store::get_string(std::string_view key) const {
 void pref_store::set_int(std::string_view key, int32_t value) {
     pref_value v{pref_kind::int_kind, value};
     persist(key, v);
-    cache_.insert_or_assign(std::string(key), std::move(v));
+    remember(key, std::move(v));
 }
 
 void pref_store::set_float(std::string_view key, float value) {
     pref_value v{pref_kind::float_kind, value};
     persist(key, v);
-    cache_.insert_or_assign(std::string(key), std::move(v));
+    remember(key, std::move(v));
 }
 
 void pref_store::set_string(std::string_view key, std::string_view value) {
     pref_value v{pref_kind::string_kind, std::string(value)};
     persist(key, v);
-    cache_.insert_or_assign(std::string(key), std::move(v));
+    remember(key, std::move(v));
+}
+
+void pref_store::remember(std::string_view key, pref_value v) {
+    // A key already held is found by its view: no key string is made for it.
+    if (auto it = cache_.find(key); it != cache_.end())
+        it->second = std::move(v);
+    else
+        cache_.emplace(std::string(key), std::move(v));
 }
 
 }  // namespace vb

@@ -58,6 +58,9 @@ protected:
 
     std::string path_;
     std::map<std::string, pref_value, std::less<>> cache_;
+
+private:
+    void remember(std::string_view key, pref_value v);
 };
 
 }  // namespace vb

@@ -120,6 +120,17 @@ void game_manager::start() {
     num_of_extraballs_to_fire = 0;
     show(total_balls, false);
     show(brick_score_reducerelement, false);
+    // Every ball in flight, and every piece of an arcade board, is a pooled one: room for all of
+    // them, so neither list grows in play (nor the copies taken of the board, which follow it).
+    if (object_pool) {
+        size_t balls = 0, pieces = 0;
+        for (const auto& e : object_pool->items_to_pool) {
+            if (!e.pooled_object) continue;
+            (e.pooled_object->tag == "Extra_Balls" ? balls : pieces) += static_cast<size_t>(std::max(0, e.pool_amount));
+        }
+        balls_in_scene.reserve(balls);
+        bricks_in_scene.reserve(pieces);
+    }
 
     const std::string m = mode();
     if (m == keys::mode_arcade) {
@@ -342,8 +353,14 @@ void game_manager::update() {
 
 void game_manager::advance_board() {
     game_over_reported_this_advance_ = false;
-    const std::vector<game_object*> board = bricks_in_scene;
+    // A copy (a piece that passes the bottom line leaves the live list), in a kept buffer.
+    std::vector<game_object*> board;
+    board.swap(advance_pass_);
+    board.reserve(bricks_in_scene.capacity());  // grows only when the board list did
+    board.assign(bricks_in_scene.begin(), bricks_in_scene.end());
     for (game_object* o : board) brick_movement(o);
+    board.clear();
+    advance_pass_.swap(board);
     if (mode() == keys::mode_arcade) place_bricks();
 }
 

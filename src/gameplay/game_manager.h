@@ -165,6 +165,7 @@ private:
     void grant_10_balls();
     bool any_panel_open_for_touch() const;
     bool game_over_reported_this_advance_ = false;
+    std::vector<game_object*> advance_pass_;  // advance_board's copy of the board, kept for its buffer
     bool level_completed_ = false;
     friend class game_manager_test_access;
 };

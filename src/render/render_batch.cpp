@@ -26,6 +26,16 @@ color scaled(color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 geometry_batch::geometry_batch(SDL_Renderer* r) : r_(r) {
     vertices_.reserve(1 << 16);
     indices_.reserve(1 << 17);
+    white_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (white_) {
+        const Uint32 px = 0xffffffffu;
+        SDL_UpdateTexture(white_, nullptr, &px, sizeof px);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+}
+
+geometry_batch::~geometry_batch() {
+    if (white_) SDL_DestroyTexture(white_);
 }
 
 void geometry_batch::set_texture(SDL_Texture* t) {
@@ -60,8 +70,9 @@ void geometry_batch::flush() {
         indices_.clear();
         return;
     }
-    SDL_RenderGeometry(r_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    // Plain shapes carry uv (0, 0): the white texel, so the vertex colour is the colour.
+    SDL_RenderGeometry(r_, texture_ ? texture_ : white_, vertices_.data(), static_cast<int>(vertices_.size()),
+                       indices_.data(), static_cast<int>(indices_.size()));
     triangles_ += indices_.size() / 3;
     ++draw_calls_;
     vertices_.clear();

@@ -7,8 +7,13 @@
 // pixel in at full alpha, so edges stay smooth at any size without multisampling and the inside
 // of a shape has exactly its colour (the pixel tests rely on that).
 //
+// Plain-colour shapes are sent textured with a 1x1 white texture, the vertex colours doing the
+// colouring: SDL's software renderer fills a blended untextured triangle through a temporary
+// surface of its own (a heap allocation per triangle), while a textured one is blended in place.
+//
 // Traps: polygons must be convex (split stars and arrows into convex pieces; same-colour pieces
-// join without a seam). Nothing is drawn until flush(); flush before reading pixels back.
+// join without a seam). Nothing is drawn until flush(); flush before reading pixels back. The
+// batch must go before its SDL_Renderer (it owns a texture of it).
 #include <SDL.h>
 
 #include <cstdint>
@@ -40,6 +45,7 @@ struct xform {
 class geometry_batch {
 public:
     explicit geometry_batch(SDL_Renderer* r);
+    ~geometry_batch();
     geometry_batch(const geometry_batch&) = delete;
     geometry_batch& operator=(const geometry_batch&) = delete;
 
@@ -88,6 +94,7 @@ private:
 
     SDL_Renderer* r_;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* white_ = nullptr;  // what plain colour is drawn with (null if it could not be made)
     bool measuring_ = false;
     vec2 min_{}, max_{};
     std::vector<SDL_Vertex> vertices_;

@@ -129,14 +129,17 @@ sprite_cache::~sprite_cache() {
 
 void sprite_cache::drop(std::unordered_map<key, entry, key_hash>::iterator it) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.inner_texture) SDL_DestroyTexture(it->second.inner_texture);
     bytes_ -= it->second.bytes;
     order_.erase(it->second.order);
     entries_.erase(it);
 }
 
 void sprite_cache::clear() {
-    for (auto& [k, e] : entries_)
+    for (auto& [k, e] : entries_) {
         if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
+    }
     entries_.clear();
     order_.clear();
     bytes_ = 0;
@@ -214,6 +217,25 @@ void sprite_cache::paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch&
     if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(dst);
 }
 
+void sprite_cache::make_inner(SDL_Surface* pic, entry& e) {
+    if (e.inner.w <= 0) return;
+    // The opaque middle gets a texture of its own that is never blended, so drawing it does not
+    // switch the picture's blend mode to and fro.
+    SDL_Surface* middle = SDL_CreateRGBSurfaceWithFormat(0, e.inner.w, e.inner.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (middle) {
+        SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(pic, &e.inner, middle, nullptr);
+        e.inner_texture = SDL_CreateTextureFromSurface(out_, middle);
+        SDL_FreeSurface(middle);
+    }
+    if (e.inner_texture) {
+        SDL_SetTextureBlendMode(e.inner_texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(e.inner_texture, SDL_ScaleModeNearest);
+    } else {
+        e.inner = {0, 0, 0, 0};  // then the whole picture is blended
+    }
+}
+
 bool sprite_cache::make_in_texture(vec2 phase, bool opaque, paint_fn paint, entry& e) {
     SDL_Texture* tex = SDL_CreateTexture(out_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, e.w, e.h);
     if (!tex) return false;
@@ -233,6 +255,8 @@ bool sprite_cache::make_in_texture(vec2 phase, bool opaque, paint_fn paint, entr
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         geometry_batch b(r);
         text_system t(r, created_);
+        // No copy of the middle here: a picture this big would then be held twice; its middle is
+        // copied unblended from the picture itself.
         paint_into(pic, r, b, &t, phase, opaque, paint, e);
     }
     if (r) SDL_DestroyRenderer(r);
@@ -268,18 +292,23 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e) {
                                                               SDL_PIXELFORMAT_ARGB8888);
         if (!pic) return false;
         paint_into(pic, scratch_renderer_, *scratch_batch_, scratch_text_.get(), phase, opaque, paint, e);
+        make_inner(pic, e);
         e.texture = SDL_CreateTextureFromSurface(out_, pic);
         SDL_FreeSurface(pic);  // the view only: the pixels are the scratch's
         // The scratch stays clear for the next picture.
         for (int y = 0; y < e.h; ++y)
             std::memset(static_cast<uint8_t*>(scratch_->pixels) + static_cast<ptrdiff_t>(y) * scratch_->pitch, 0,
                         static_cast<size_t>(e.w) * 4);
-        if (!e.texture) return false;
+        if (!e.texture) {
+            if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
+            e.inner_texture = nullptr;
+            return false;
+        }
     }
     ++created_;
     SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
-    e.bytes = static_cast<size_t>(area) * 4;
+    e.bytes = static_cast<size_t>(area) * 4 + static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4;
     return true;
 }
 
@@ -308,9 +337,10 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
         entry& e;
         ~let_go() {
             if (e.texture) SDL_DestroyTexture(e.texture);
+            if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
         }
     } transient{fresh};
-    if (e != &fresh) fresh.texture = nullptr;
+    if (e != &fresh) fresh.texture = fresh.inner_texture = nullptr;
     e->used = frame_;
     if (!e->texture || alpha == 0) return true;
     if (e->alpha != alpha) {
@@ -342,10 +372,14 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             SDL_RenderCopy(out_, e->texture, &src, &dst);
             ++copies_;
         }
-        SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
-        SDL_RenderCopy(out_, e->texture, &in, &dst);
-        SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+        if (e->inner_texture) {
+            SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
+        } else {
+            SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(out_, e->texture, &in, &dst);
+            SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
+        }
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};
         SDL_RenderCopy(out_, e->texture, nullptr, &dst);

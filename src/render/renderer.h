@@ -124,6 +124,10 @@ private:
         int x0 = 0, y0 = 0, w = 0, h = 0;  // the texture's corner from the snapped origin, its size
         uint8_t alpha = 255;
         SDL_Rect inner{0, 0, 0, 0};  // opaque middle, copied unblended (software output only)
+        // The opaque middle on a texture of its own that never blends: switching one texture's
+        // blend mode to and fro makes the software renderer map its blit again, on the heap,
+        // at every copy.
+        SDL_Texture* inner_texture = nullptr;
         size_t bytes = 0;
         uint64_t used = 0;
         std::list<key>::iterator order;
@@ -136,6 +140,7 @@ private:
     void paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch& b, text_system* t, vec2 phase, bool opaque,
                     paint_fn paint, entry& e);
     bool make_in_texture(vec2 phase, bool opaque, paint_fn paint, entry& e);
+    void make_inner(SDL_Surface* pic, entry& e);
     // Room for `bytes` more: pictures not drawn this frame go, least recently used first. False
     // when the rest was all drawn this frame and there is still no room.
     bool room_for(size_t bytes);

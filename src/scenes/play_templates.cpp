@@ -250,10 +250,16 @@ void register_play_templates(engine& e) {
                     },
                     {},
                     0});
-    r.add_template({"score_text", "Untagged", build_score_popup, {}, 0});
-    r.add_template({"brick_partical", "Untagged", [](game_object& o) { build_effect(o, "particles_square"); }, {}, 0});
+    // Made for every broken brick, many a second: kept and made again from the destroyed ones.
+    r.add_template({"score_text", "Untagged", build_score_popup, {}, 0, true});
     r.add_template(
-        {"triangle_brick_partical", "Untagged", [](game_object& o) { build_effect(o, "particles_triangle"); }, {}, 0});
+        {"brick_partical", "Untagged", [](game_object& o) { build_effect(o, "particles_square"); }, {}, 0, true});
+    r.add_template({"triangle_brick_partical",
+                    "Untagged",
+                    [](game_object& o) { build_effect(o, "particles_triangle"); },
+                    {},
+                    0,
+                    true});
 }
 
 }  // namespace vb

@@ -166,8 +166,8 @@ std::string sites_report(int groups) {
         const auto& [times, stack] = order[g];
         out += std::to_string(times) + " x\n";
         char** names = backtrace_symbols(stack.data(), static_cast<int>(stack.size()));
-        // The first two frames are the counting hook itself.
-        for (size_t f = 2; names && f < stack.size(); ++f) out += std::string("    ") + names[f] + "\n";
+        // The first frame is the counting hook itself (note() is inlined into it).
+        for (size_t f = 1; names && f < stack.size(); ++f) out += std::string("    ") + names[f] + "\n";
         std::free(names);
     }
     return out;

@@ -251,6 +251,45 @@ TEST_F(engine_test, wait_seconds_resumes_on_the_first_frame_the_time_has_passed)
     }
 }
 
+// A reused blueprint's destroyed instance comes back from instantiate as a new object would:
+// its whole tree, a new creation index, placed, active, and its behaviours run awake, on_enable
+// and start again (in the order a build wakes them).
+TEST_F(engine_test, a_reused_template_hands_out_its_destroyed_instances_as_new_ones) {
+    vb::object_template effect{"effect", "fx", [&](vb::game_object& o) {
+                                   o.add_behaviour<recorder>(log, "root");
+                                   e.create("part", &o).add_behaviour<recorder>(log, "part");
+                               }};
+    effect.reused = true;
+
+    vb::game_object& first = e.instantiate(effect, {1, 2, 90}, 0.f);
+    run();
+    const uint64_t first_index = first.creation_index();
+    e.destroy(first);
+    run();
+    log.clear();
+    const uint64_t made = e.objects_made();
+
+    vb::game_object& again = e.instantiate(effect, {3, 4, 90}, 45.f);
+    EXPECT_EQ(&again, &first);  // the kept one, not a new build
+    EXPECT_EQ(log, (strings{"root:awake", "root:on_enable", "part:awake", "part:on_enable"}));
+    run();
+    EXPECT_EQ(log, (strings{"root:awake", "root:on_enable", "part:awake", "part:on_enable",
+                            "frame " + std::to_string(frame_no()), "root:start", "part:start", "root:update",
+                            "part:update"}));
+    EXPECT_GT(again.creation_index(), first_index);
+    EXPECT_EQ(e.objects_made(), made + 2);
+    EXPECT_FALSE(again.destroyed());
+    EXPECT_TRUE(again.active_in_hierarchy());
+    EXPECT_EQ(again.tag, "fx");
+    EXPECT_FLOAT_EQ(again.position().x, 3.f);
+    EXPECT_FLOAT_EQ(again.rotation_deg(), 45.f);
+    ASSERT_EQ(again.child_count(), 1u);
+    EXPECT_EQ(e.find("part"), again.child(0));
+    vb::game_object& built = e.instantiate(effect);  // none kept now: built anew
+    EXPECT_NE(&built, &again);
+    EXPECT_EQ(built.child_count(), 1u);
+}
+
 TEST_F(engine_test, wait_seconds_runs_on_game_time) {
     struct row {
         float time_scale;

@@ -1,40 +1,49 @@
 // The real game in play does not touch the heap once steady: the play scene through the engine
 // headless, driven by presses and releases as a player gives them, every frame counted on its
 // own (operator new and malloc, replaced for this binary: engine/heap_count.h), on the thread
-// that runs the frames.
+// that runs the frames; and the same scene drawn by the real renderer into memory.
 //
 // Steady, as counted here:
 // - Warm-up first. The hundred-balls volley on level 51 (101 balls) is played once as a whole
 //   game, then the scene is loaded again, as the restart button does, and the same volley is
 //   counted; the arcade game plays its first 20 turns, then every later turn is counted until
-//   the game is lost. By then the pools, the log's arena, the routine frame lists, the engine's
-//   lists and Box2D's block allocator have reached their size.
-// - Every frame from the release to the last ball home must allocate nothing, except two kinds
-//   of frame that are not steady and are reported, not asserted: a frame in which the engine
-//   made objects (a broken brick's particles and score pop-up are instantiated from their
-//   templates), and the frame in which the turn ends (the board moves, the store is written,
-//   panels open).
+//   the game is lost. By then the pools, the kept effect objects, the log's arena, the routine
+//   frame lists, the engine's lists and Box2D's block allocator have reached their size.
+// - Every frame from the release to the last ball home must allocate nothing, frames in which
+//   bricks break and effects are made included. One kind of frame is reported, not asserted:
+//   the frame in which the turn ends. It hands the score to the game-services worker (a job for
+//   another thread, as the phone's SDK call is), may write keys the store never held (a first
+//   best score) and opens the end panels; nothing of that repeats within a volley. The level-51
+//   volley asserts that frame too.
 // - Enough counted frames are asserted that the claim cannot pass on an empty volley.
 //
-// Both are disabled until the last steady-frame allocations are gone (run them with
-// --gtest_also_run_disabled_tests): in the level-51 replay, 56 of 187 steady frames still
-// allocate, straight from engine::phase_routines; in the arcade turns, Box2D's broad-phase tree
-// grows when a ball's body is switched on (b2DynamicTree::InsertLeaf), twice in 879 frames.
+// Known and left, so two cases are disabled until they are gone (run them with
+// --gtest_also_run_disabled_tests):
+// - In arcade turns Box2D's broad-phase tree still grows when a pooled ball's body is switched
+//   on (b2DynamicTree::InsertLeaf, twice in about 900 frames), until pooled bodies stay out of
+//   the world.
+// - Drawn, about 42 allocations a frame are left (from about 2,300), all inside SDL's software
+//   renderer: a texture whose tint or alpha changes between two copies has its blit mapped
+//   again, and the map registers with the target surface on the heap (the glyph atlas tinted
+//   label by label, fading sprites).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
+#include "art/game_art.h"
 #include "engine/heap_count.h"
 #include "play_fixture.h"
+#include "render/renderer.h"
 
 namespace vb::testing {
 namespace {
 
 struct tally {
-    long steady = 0, made_objects = 0, turn_end = 0;
+    long steady = 0, turn_end = 0;
     long allocating = 0, allocations = 0;  // over the steady frames
     long other_allocations = 0;            // over the frames that are not steady
     std::string first_sites;               // where the first allocating steady frame allocated
@@ -45,17 +54,14 @@ bool volley_over(play_fixture& f) {
     return s == ball_state::endGame || (s == ball_state::aim && f.gm().balls_in_scene.empty());
 }
 
-// One frame, counted and sorted into the tally.
-void counted_frame(play_fixture& f, tally& t) {
-    const uint64_t made = f.e->objects_made();
+// One frame, counted and sorted into the tally; `draw` (when given) runs inside the count.
+void counted_frame(play_fixture& f, tally& t, const std::function<void()>& draw = {}) {
     heap::forget_sites();
     heap::begin(true, true);
     f.frames(1);
+    if (draw) draw();
     const long n = heap::end();
-    if (f.e->objects_made() != made) {
-        ++t.made_objects;
-        t.other_allocations += n;
-    } else if (volley_over(f)) {
+    if (volley_over(f)) {
         ++t.turn_end;
         t.other_allocations += n;
     } else {
@@ -67,14 +73,14 @@ void counted_frame(play_fixture& f, tally& t) {
 
 void print(const char* what, const tally& t) {
     std::printf(
-        "%s: %ld steady frames (%ld allocate, %ld allocations); not steady: %ld making objects, %ld ending "
-        "the turn, %ld allocations\n",
-        what, t.steady, t.allocating, t.allocations, t.made_objects, t.turn_end, t.other_allocations);
+        "%s: %ld steady frames (%ld allocate, %ld allocations); not steady: %ld ending the turn, %ld "
+        "allocations\n",
+        what, t.steady, t.allocating, t.allocations, t.turn_end, t.other_allocations);
 }
 
 constexpr int volley_bound_frames = 60 * 180;
 
-TEST(AllocPlay, DISABLED_AHundredBallVolleyOnLevel51AllocatesNothingOnceSteady) {
+TEST(AllocPlay, AHundredBallVolleyOnLevel51AllocatesNothingOnceSteady) {
     if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
     play_fixture f(7);
     f.e->res().levels_dir = std::string(VB_SOURCE_DIR) + "/data/levels";
@@ -100,6 +106,10 @@ TEST(AllocPlay, DISABLED_AHundredBallVolleyOnLevel51AllocatesNothingOnceSteady) 
     EXPECT_GE(most_in_flight, 50u);  // 101 are fired; the first are home before the last leave
     EXPECT_GE(t.steady, 100);
     EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
+    // Here even the frame that ends the volley allocates nothing: the warm-up game already wrote
+    // every key and grew every list that the end of this game touches.
+    EXPECT_EQ(t.turn_end, 1);
+    EXPECT_EQ(t.other_allocations, 0);
 }
 
 TEST(AllocPlay, DISABLED_LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceSteady) {
@@ -140,6 +150,54 @@ TEST(AllocPlay, DISABLED_LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothing
     EXPECT_TRUE(saw_pickup);
     EXPECT_TRUE(saw_destroyer);
     EXPECT_GE(t.steady, 200);
+    EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
+}
+
+// The same volley drawn as the headless screenshot run draws it (software renderer, 540 x 960):
+// the renderer watches every frame of the warm-up game and draws every one of the counted volley.
+TEST(AllocPlay, DISABLED_AHundredBallVolleyOnLevel51DrawnByTheRendererAllocatesNothingOnceSteady) {
+    if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
+    play_fixture f(7);
+    f.e->res().levels_dir = std::string(VB_SOURCE_DIR) + "/data/levels";
+    software_target target(540, 960);
+    ASSERT_TRUE(target.ok());
+    renderer view(target.sdl());
+    register_game_art(view.painters());
+    auto draw = [&] {
+        view.observe(*f.e);
+        view.draw(*f.e);
+    };
+    const vec2 aim{1.2f, 1.f};
+    auto start_and_fire = [&] {
+        f.start(keys::mode_hundred, 51);
+        ASSERT_TRUE(f.run_until(
+            [&] {
+                draw();
+                return f.gm().tap_to_start_game;
+            },
+            120));
+        f.shoot(aim);
+        ASSERT_EQ(f.shot().current_ball_state, ball_state::fire);
+    };
+    start_and_fire();
+    ASSERT_TRUE(f.run_until(
+        [&] {
+            draw();
+            return volley_over(f);
+        },
+        volley_bound_frames));
+
+    start_and_fire();
+    tally t;
+    size_t most_in_flight = 0;
+    for (int i = 0; i < volley_bound_frames && !volley_over(f); ++i) {
+        counted_frame(f, t, draw);
+        most_in_flight = std::max(most_in_flight, f.gm().balls_in_scene.size());
+    }
+    print("hundred balls, level 51, drawn", t);
+    ASSERT_TRUE(volley_over(f));
+    EXPECT_GE(most_in_flight, 50u);
+    EXPECT_GE(t.steady, 100);
     EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
 }
 
