@@ -45,6 +45,7 @@ HUNDRED = range(51, 60)
 TOLERANCE = 4.0  # points off the target line a final clear rate may be
 STEP_RUNS = tuple(int(x) for x in os.environ.get("VB_CAL_STEPS", "20,20,40").split(","))  # runs of the bracket and of two refinements, then the final figure
 FINAL_RUNS = int(os.environ.get("VB_CAL_FINAL", 100))
+FINAL_STEPS = int(os.environ.get("VB_CAL_FINAL_STEPS", 8))  # most full-count steps of one level
 GOOD_RUNS = int(os.environ.get("VB_CAL_GOOD", 40))
 HUNDRED_RUNS = {"casual": 100, "good": 60}
 MIN_SCALE, MAX_SCALE = 0.2, 12.0
@@ -100,11 +101,23 @@ def write_scaled(raw_dir, level, scale, out_dir):
 
 
 class Bot:
-    def __init__(self, path, raw_dir, work_dir, seed):
+    def __init__(self, path, raw_dir, work_dir, seed, cores=1):
         self.path, self.raw_dir, self.work_dir, self.seed = path, raw_dir, work_dir, seed
         self.cache = {}  # (level, scale, skill) -> {run: record}
         self.lock = threading.Lock()
-        self.seconds = {}  # level -> bot seconds
+        self.seconds = {}  # level -> bot seconds (wall time of its bot calls times their workers)
+        # The cores are shared among the levels being calibrated: when fewer levels than cores are
+        # left, each bot call plays its runs on several workers (a run's result does not depend
+        # on the worker count).
+        self.cores, self.active = cores, 0
+
+    def enter(self):
+        with self.lock:
+            self.active += 1
+
+    def leave(self):
+        with self.lock:
+            self.active -= 1
 
     def runs(self, level, scale, skill, n):
         """Records of runs 0..n-1 of a skill at a scale; only the missing ones are played."""
@@ -117,12 +130,14 @@ class Bot:
             d = os.path.join(self.work_dir, "%d_%.4f" % (level, scale))
             if not os.path.exists(os.path.join(d, str(level))):
                 write_scaled(self.raw_dir, level, scale, d)
+            with self.lock:
+                jobs = max(1, self.cores // max(1, self.active))
             cmd = [self.path, "--levels", d, "--skill", skill, "--runs", str(n - first), "--first-run",
-                   str(first), "--seed", str(self.seed), "--quiet", str(level)]
+                   str(first), "--seed", str(self.seed), "--jobs", str(min(jobs, n - first)), "--quiet", str(level)]
             t0 = time.monotonic()
             out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
             with self.lock:
-                self.seconds[level] = self.seconds.get(level, 0.0) + time.monotonic() - t0
+                self.seconds[level] = self.seconds.get(level, 0.0) + (time.monotonic() - t0) * min(jobs, n - first)
             for line in out.splitlines():
                 rec = dict(p.split("=", 1) for p in line.split())
                 have[int(rec["run"])] = rec
@@ -151,23 +166,31 @@ def floor10(x):
 
 
 def fit_scale(bot, level, log):
-    """Bisects the scale (regula falsi on a log axis) until the casual clear rate meets the target:
-    a bracket and two refinements on few runs, then the final figure on FINAL_RUNS, refined up to
-    twice more when it is off the line by more than TOLERANCE."""
+    """The scale whose casual clear rate on FINAL_RUNS runs lies nearest the target.
+
+    A bracket and two refinements on few runs (regula falsi on a log axis) give a first guess;
+    from then on every step plays FINAL_RUNS runs, because a rate of 20 runs can be 20 points off
+    the rate of 100 at the same scale. The bracket is rebuilt from full-count figures only: when
+    they all lie on one side of the target the search walks outward in growing steps, otherwise it
+    interpolates between the nearest full-count figures on either side. Runs are cached, so a
+    scale met twice costs nothing. It stops at TOLERANCE, after FINAL_STEPS steps, or when the
+    bracket is narrower than the health rounding can resolve; the answer is the full-count figure
+    nearest the target."""
     want = target(level)
-    seen = {}  # scale -> (rate, runs)
+    full = {}  # scale -> casual clear rate on FINAL_RUNS runs
 
     def measure(s, n):
         s = round(s, 3)
         rate = clear_rate(bot.runs(level, s, "casual", n))
-        seen[s] = (rate, n)
+        if n >= FINAL_RUNS:
+            full[s] = rate
         log("level %d: scale %.3f casual %.0f%% of %d (target %.0f%%)" % (level, s, rate, n, want))
         return s, rate
 
-    def between(lo, hi):
+    def between(lo, hi, clamp=0.2):
         (s0, r0), (s1, r1) = lo, hi
         t = (r0 - want) / (r0 - r1) if r0 != r1 else 0.5
-        t = min(0.8, max(0.2, t))
+        t = min(1 - clamp, max(clamp, t))
         return math.exp(math.log(s0) + t * (math.log(s1) - math.log(s0)))
 
     lo = hi = None  # lo: too easy (rate above the target), hi: too hard
@@ -189,18 +212,43 @@ def fit_scale(bot, level, log):
         s = (lo or hi)[0]
         measure(s, FINAL_RUNS)
         return s
-    finals = []
-    for n in STEP_RUNS[1:] + (FINAL_RUNS, FINAL_RUNS, FINAL_RUNS):
+    for n in STEP_RUNS[1:]:
         point = measure(between(lo, hi), n)
         if point[1] > want:
             lo = point
         else:
             hi = point
-        if n >= FINAL_RUNS:
-            finals.append((abs(point[1] - want), point[0]))
-            if min(finals)[0] <= TOLERANCE or abs(math.log(hi[0] / lo[0])) < 0.005:
+    # The rate falls by about this much per unit of log scale (from the few-run bracket); it sizes
+    # the outward steps.
+    slope = max(60.0, (lo[1] - hi[1]) / max(1e-3, math.log(hi[0] / lo[0])))
+    s = between(lo, hi)
+    walk = 1.0
+    for _ in range(FINAL_STEPS):
+        s = min(MAX_SCALE, max(MIN_SCALE, s))
+        if round(s, 3) in full:
+            break
+        s, r = measure(s, FINAL_RUNS)
+        if abs(r - want) <= TOLERANCE:
+            break
+        easy = [(x, y) for x, y in full.items() if y > want]
+        hard = [(x, y) for x, y in full.items() if y <= want]
+        if easy and hard:
+            lo, hi = max(easy), min(hard)
+            if lo[0] > hi[0]:
+                # The response is not monotone here: bracket the crossing nearest the target.
+                lo = min(easy, key=lambda p: abs(p[1] - want))
+                hi = min(hard, key=lambda p: abs(p[1] - want))
+                lo, hi = (lo, hi) if lo[0] < hi[0] else (hi, lo)
+            if abs(math.log(hi[0] / lo[0])) < 0.003:
                 break
-    return min(finals)[1]
+            s = between(lo, hi, 0.25)
+        else:
+            # Every full-count figure on one side: walk outward, further each time.
+            edge = max(full) if easy else min(full)
+            step = walk * max(0.01, abs(full[edge] - want) / slope)
+            s = edge * math.exp(step if easy else -step)
+            walk *= 1.6
+    return min(full, key=lambda x: (abs(full[x] - want), x))
 
 
 def marks(casual, good, hundred):
@@ -249,6 +297,14 @@ def rates(recs, s2, s3):
 
 
 def calibrate_level(bot, raw_dir, level, log):
+    bot.enter()
+    try:
+        return calibrate_one(bot, raw_dir, level, log)
+    finally:
+        bot.leave()
+
+
+def calibrate_one(bot, raw_dir, level, log):
     _, health, bricks = board(raw_dir, level)
     hundred = level in HUNDRED
     if hundred:
@@ -364,8 +420,9 @@ def write_report(path, chart_name, rows, header, figures):
     lines.append("")
     lines += ["- " + m for m in misses] or ["- every level within 7 points of the line, none more than 10 points "
                                               "harder than a later one"]
-    flagged = [lv for lv, _, _, _, kv in rows if kv.get("star3_fits") == "0"]
-    unreached = [lv for lv, _, _, _, kv in rows if kv.get("reached") == "0"]
+    # Fresh rows carry these notes as numbers, rows read back from the file as text.
+    flagged = [lv for lv, _, _, _, kv in rows if str(kv.get("star3_fits")) == "0"]
+    unreached = [lv for lv, _, _, _, kv in rows if str(kv.get("reached")) == "0"]
     if flagged:
         lines.append("- no 3-star mark lets the good model reach it on 35%% of clears while the casual one stays "
                      "at 20%% or under, on levels %s: their boards must change" % ", ".join(map(str, flagged)))
@@ -382,7 +439,7 @@ def write_report(path, chart_name, rows, header, figures):
             lv, figures.get(lv, kv.get("figure", "")), kv["health"], scale, kv["target"], kv["casual_clear"],
             kv["casual_star2"], kv["casual_star3"], kv["good_clear"], kv["good_star2"], kv["good_star3"],
             kv["casual_p50"], kv["casual_turns"], kv["casual_rows_left"], s2, s3,
-            " (flag)" if kv.get("star3_fits") == "0" else ""))
+            " (flag)" if str(kv.get("star3_fits")) == "0" else ""))
     lines += ["", "## Hundred balls", "",
               "| level | figure | health | casual 2★ | casual 3★ | good 2★ | good 3★ | casual median | casual p90 | "
               "good p75 | good best | marks 2★/3★ |",
@@ -513,7 +570,7 @@ def main():
     if args.only and os.path.exists(args.out):
         old = {r[0]: r for r in read_calibration(args.out)[0]}
     work = tempfile.mkdtemp(prefix="vb_calibrate_")
-    bot = Bot(os.path.abspath(args.bot), os.path.abspath(args.raw), work, args.seed)
+    bot = Bot(os.path.abspath(args.bot), os.path.abspath(args.raw), work, args.seed, args.jobs)
     print_lock = threading.Lock()
     done = []
     t0 = time.monotonic()
@@ -543,6 +600,10 @@ def main():
     bot_total = sum(bot.seconds.values())
     header = ["seed %d; %d levels in %.0f s of wall time on %d parallel jobs (%.0f s of bot time, so about %.0f "
               "minutes on 2 cores)" % (args.seed, len(done), wall, args.jobs, bot_total, bot_total / 2 / 60)]
+    if args.only and os.path.exists(args.out):
+        # The levels not played again keep their figures, so the runs that measured them stay named.
+        kept = [h for h in read_calibration(args.out)[1] if h.startswith("seed ")]
+        header = kept + ["then " + header[0] + ": levels " + " ".join(map(str, sorted(args.only)))]
     write_calibration(args.out, rows, header)
     write_report(os.path.join(args.report_dir, "README.md"), "clear_rate.png", rows, header, figures)
     write_chart(os.path.join(args.report_dir, "clear_rate.png"), rows)

@@ -426,15 +426,19 @@ def f_frames_open(R):
     return cells(R, lambda r, c: min(r, c, COLS - 1 - c) % 3 == 0)
 
 
-def f_tilted_ring(R):
-    # an oval ring turned a third of the way toward upright
-    cr = (R - 1) / 2
-    a = math.radians(30)
+def f_anvil(R):
+    # an anvil with its horn to the left: a face three rows thick across the board, a waist set
+    # right of the middle, a foot no wider than the waist's step; the hollows beside the waist are
+    # open all the way down, so nothing is enclosed and the balls meet the face from below until
+    # they break through it
     def t(r, c):
-        x, y = c - MID, (r - cr) * 1.3
-        u, v = x * math.cos(a) + y * math.sin(a), -x * math.sin(a) + y * math.cos(a)
-        d = math.hypot(u / 7.6, v / 4.3)
-        return 0.58 <= d <= 1.0
+        if r == 0:
+            return c <= 11
+        if r <= 2:
+            return True
+        if r <= R - 5:
+            return 6 <= c <= 11 or (r == 3 and c in (5, 12))
+        return 5 <= c <= 12
     return cells(R, t)
 
 
@@ -493,17 +497,16 @@ def f_terraces(R):
     return cells(R, t)
 
 
-def f_vortex(R):
-    # rings round the middle, each broken by a gap that turns as it goes out
-    cr = (R - 1) / 2
+def f_arches(R):
+    # a wall standing on three arches of different spans, the widest right of the middle
+    arches = [(2.0, 1.4, 0.45), (8.5, 2.8, 0.55), (13.5, 0.8, 0.35)]  # centre, half span, rise (of R)
     def t(r, c):
-        x, y = (c - MID) / 7.5, (r - cr) / (cr + 0.5)
-        rho, th = math.hypot(x, y) * 4.0, math.atan2(y, x)
-        ring = int(rho)
-        if ring > 3 or rho - ring > 0.62:
-            return False
-        gap = (th - ring * 1.3) % (2 * math.pi)
-        return gap > 0.9
+        up = R - 1 - r  # rows above the foot of the wall
+        for cx, w, rise in arches:
+            dx = (c - cx) / (w + 0.5)
+            if abs(dx) < 1 and up < rise * R * math.sqrt(1 - dx * dx):
+                return False
+        return True
     return cells(R, t)
 
 
@@ -747,7 +750,7 @@ LEVELS = {
     44: ("stairs", 11, "ridge:0:0.2", 0.4, "3x5 4 10x2 13"),
     45: ("towers", 11, "grad:250", 0.0, "3x5 4 12 11 14"),
     46: ("frames_open", 11, "rings:0:-0.2:2", 0.0, "3x5 4 11x2 13 2"),
-    47: ("tilted_ring", 11, "grad:45", 0.7, "3x6 4 12 14 5"),
+    47: ("anvil", 11, "grad:45", 0.6, "3x6 4 12 14 5"),
     48: ("arrow", 11, "ridge:0:-0.3", 0.8, "3x6 4 10 13 12"),
     49: ("layers", 11, "wave:1.2:0.6:0", 0.2, "3x6 4 11x2 14 2"),
     50: ("keep", 12, "twin:0.5:-0.6:-0.5:0.5", 0.4, "3x6 4 12x2 14 13 5"),
@@ -777,7 +780,7 @@ HUNDRED = {
     52: ("roof", 11, "radial:0:-0.8", 2, 20, "10x2 11 14"),
     53: ("channels", 11, "grad:90", 3, 16, "11x3 12 13"),
     54: ("terraces", 11, "rim:0:1", 2, 22, "12x2 10 13 2"),
-    55: ("vortex", 11, "radial:0:0", 2, 24, "12 11 10 14"),
+    55: ("arches", 11, "grad:270", 2, 18, "12 11 10 14"),
     56: ("mesh", 11, "wave:2:1:0", 2, 18, "11x2 10x2 13"),
     57: ("mountains", 11, "grad:270", 3, 24, "12 13x2 11"),
     58: ("stalactites", 11, "grad:90", 2, 20, "10x3 12 14"),
