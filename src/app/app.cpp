@@ -452,7 +452,7 @@ int run_headless(engine& e, const app_options& opts, script_player& player) {
 // The window, its sound and its renderer, frames on the wall clock until the window closes,
 // the game quits or --frames is reached.
 int run_windowed(engine& e, const app_options& opts, script_player& player, replay_recorder* recorder) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (game_window::init_video() != 0) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", SDL_GetError());
         return exit_environment;
     }

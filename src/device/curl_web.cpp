@@ -1,12 +1,12 @@
 #include "device/curl_web.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+
+#include "device/curl_library.h"
 
 namespace vb {
 
@@ -18,16 +18,16 @@ struct parsed_url {
     std::string host;
 };
 
-parsed_url parse(const std::string& url) {
+parsed_url parse(const curl_functions& curl, const std::string& url) {
     parsed_url p;
-    CURLU* u = curl_url();
+    CURLU* u = curl.url();
     if (!u) return p;
     // No scheme guessing: "www.example.com" is not an address we were given, it is a typo.
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (curl.url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        if (curl.url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl.url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
             p.ok = true;
             p.scheme = scheme;
             p.host = host;
@@ -35,10 +35,10 @@ parsed_url parse(const std::string& url) {
                 std::transform(s->begin(), s->end(), s->begin(),
                                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         }
-        curl_free(scheme);
-        curl_free(host);
+        curl.free(scheme);
+        curl.free(host);
     }
-    curl_url_cleanup(u);
+    curl.url_cleanup(u);
     return p;
 }
 
@@ -59,34 +59,35 @@ int abort_when_cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_of
 }
 
 // Runs on the worker thread: nothing of the engine or the game is touched here.
-web_outcome fetch(const std::string& url, const web_request_options& o, const std::atomic<bool>& cancelled) {
+web_outcome fetch(const curl_functions& curl, const std::string& url, const web_request_options& o,
+                  const std::atomic<bool>& cancelled) {
     web_outcome r;
-    CURL* c = curl_easy_init();
+    CURL* c = curl.easy_init();
     if (!c) {
         r.error = "the web library could not start a request";
         return r;
     }
     char error_text[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     // An empty proxy overrides http_proxy and friends: the environment must not reroute the
     // request, and a test's loopback request must stay on the machine.
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connect_timeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(o.total_timeout.count()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard_body);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abort_when_cancelled);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancelled));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "volleybricks");
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-    curl_easy_cleanup(c);
+    curl.easy_setopt(c, CURLOPT_PROXY, "");
+    curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connect_timeout.count()));
+    curl.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(o.total_timeout.count()));
+    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, discard_body);
+    curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abort_when_cancelled);
+    curl.easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancelled));
+    curl.easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+    curl.easy_setopt(c, CURLOPT_USERAGENT, "volleybricks");
+    const CURLcode rc = curl.easy_perform(c);
+    curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    curl.easy_cleanup(c);
     if (rc != CURLE_OK) {
-        r.error = error_text[0] ? error_text : curl_easy_strerror(rc);
+        r.error = error_text[0] ? error_text : curl.easy_strerror(rc);
     } else if (r.status >= 400) {
         r.error = "HTTP status " + std::to_string(r.status);
     } else {
@@ -99,12 +100,12 @@ web_outcome fetch(const std::string& url, const web_request_options& o, const st
 
 class curl_web final : public web_transport {
 public:
-    curl_web() {
-        static std::once_flag curl_ready;
-        std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    }
+    // libcurl is opened at the first request, not here: the transport is made at every start.
+    bool available() const override { return curl_library() != nullptr; }
     bool split_url(const std::string& url, std::string& scheme, std::string& host) const override {
-        parsed_url p = parse(url);
+        const curl_functions* curl = curl_library();
+        if (!curl) return false;
+        parsed_url p = parse(*curl, url);
         scheme = std::move(p.scheme);
         host = std::move(p.host);
         return p.ok;
@@ -112,7 +113,13 @@ public:
     bool is_loopback_host(const std::string& host) const override { return loopback_host(host); }
     web_outcome fetch(const std::string& url, const web_request_options& options,
                       const std::atomic<bool>& cancelled) override {
-        return vb::fetch(url, options, cancelled);
+        const curl_functions* curl = curl_library();
+        if (!curl) {
+            web_outcome r;
+            r.error = "no web library";
+            return r;
+        }
+        return vb::fetch(*curl, url, options, cancelled);
     }
 };
 

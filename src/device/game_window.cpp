@@ -47,6 +47,20 @@ bool only_software_gl() {
 
 }  // namespace
 
+int game_window::init_video() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Thousands of lines read a character at a time (about 20 ms of a 150 ms start), for compose
+    // sequences that only typed text would use.
+    const bool empty_compose = std::getenv("XCOMPOSEFILE") == nullptr;
+    if (empty_compose) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    const int rc = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (empty_compose) unsetenv("XCOMPOSEFILE");
+    return rc;
+#else
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+#endif
+}
+
 std::unique_ptr<game_window> game_window::open(const char* title, std::string* why, int asked_w, int asked_h) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

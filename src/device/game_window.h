@@ -38,7 +38,13 @@ public:
     static constexpr int default_w = 540;
     static constexpr int default_h = 960;
 
-    // Needs SDL_Init(SDL_INIT_VIDEO) first; null with a reason when no window can be made.
+    // SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) as the window needs it: 0, or SDL's error code.
+    // On X11 the input method opened there gets an empty compose table unless the player named
+    // one (XCOMPOSEFILE): the game takes no typed text, and parsing the locale's table is the
+    // longest step of opening the display. The variable is gone again when this returns, so
+    // nothing the game starts later (a browser for a link) inherits it.
+    static int init_video();
+    // Needs init_video() first; null with a reason when no window can be made.
     // A window of w x h pixels, or with 0 x 0 the default size, made to fit a smaller screen.
     static std::unique_ptr<game_window> open(const char* title, std::string* why, int w = 0, int h = 0);
     ~game_window();

@@ -1,7 +1,6 @@
 #include "device/mixer_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/mixer_library.h"
 #include "engine/log.h"
 
 namespace vb {
@@ -28,6 +28,9 @@ constexpr int tag_ui = 2;
 constexpr int tag_effects = 3;
 
 bool g_open = false;
+
+// Only called while a mixer is open, and open() has the library first.
+const mixer_functions& mix() { return *mixer_library(); }
 
 int tag_of(mixer_audio::lane l) {
     switch (l) {
@@ -77,21 +80,24 @@ std::unique_ptr<mixer_audio> mixer_audio::open() {
         device_log_line("sound: a mixer is open already; this one stays silent");
         return nullptr;
     }
+    // Opened here, not linked: a run that never opens a device never loads it (its one log
+    // line says so when it is missing).
+    if (!mixer_library()) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         device_log_line(std::string("sound off: no audio device (") + SDL_GetError() + ")");
         return nullptr;
     }
     // A short buffer: a click that waits a long buffer out feels late under the finger.
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
+    if (mix().OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
         device_log_line(std::string("sound off: no audio device (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(total_channels);
-    Mix_ReserveChannels(first_effect);
-    Mix_GroupChannels(0, first_ui - 1, tag_music);
-    Mix_GroupChannels(first_ui, first_effect - 1, tag_ui);
-    Mix_GroupChannels(first_effect, total_channels - 1, tag_effects);
+    mix().AllocateChannels(total_channels);
+    mix().ReserveChannels(first_effect);
+    mix().GroupChannels(0, first_ui - 1, tag_music);
+    mix().GroupChannels(first_ui, first_effect - 1, tag_ui);
+    mix().GroupChannels(first_effect, total_channels - 1, tag_effects);
 
     std::unique_ptr<mixer_audio> m(new mixer_audio());
     m->slots_.resize(total_channels);
@@ -103,9 +109,9 @@ std::unique_ptr<mixer_audio> mixer_audio::open() {
 }
 
 mixer_audio::~mixer_audio() {
-    Mix_HaltChannel(-1);
-    for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
-    Mix_CloseAudio();
+    mix().HaltChannel(-1);
+    for (auto& [clip, entry] : chunks_) mix().FreeChunk(entry.chunk);
+    mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
 }
@@ -116,7 +122,7 @@ void mixer_audio::set_clock(std::function<double()> seconds) { clock_ = std::mov
 
 bool mixer_audio::lane_of(int handle, lane& out) const {
     int ch = slot_of(handle);
-    if (ch < 0 || !Mix_Playing(ch)) return false;
+    if (ch < 0 || !mix().Playing(ch)) return false;
     out = ch < first_ui ? lane::music : ch < first_effect ? lane::ui : lane::effects;
     return true;
 }
@@ -137,14 +143,14 @@ Mix_Chunk* mixer_audio::chunk_for(const audio_clip& clip) {
         // playing the old samples once they are freed.
         for (size_t ch = 0; ch < slots_.size(); ++ch)
             if (slots_[ch].chunk == e.chunk) {
-                Mix_HaltChannel(static_cast<int>(ch));
+                mix().HaltChannel(static_cast<int>(ch));
                 slots_[ch] = {};
             }
-        Mix_FreeChunk(e.chunk);
+        mix().FreeChunk(e.chunk);
         e.chunk = nullptr;
     }
     std::vector<uint8_t> wav = wav_of(clip);
-    e.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    e.chunk = mix().LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     e.data = clip.samples.data();
     e.size = clip.samples.size();
     e.name = clip.name;
@@ -153,8 +159,8 @@ Mix_Chunk* mixer_audio::chunk_for(const audio_clip& clip) {
 
 int mixer_audio::pick_channel(lane where, bool may_take_oldest) const {
     const int tag = tag_of(where);
-    int ch = Mix_GroupAvailable(tag);
-    if (ch < 0 && may_take_oldest) ch = Mix_GroupOldest(tag);
+    int ch = mix().GroupAvailable(tag);
+    if (ch < 0 && may_take_oldest) ch = mix().GroupOldest(tag);
     return ch;
 }
 
@@ -172,7 +178,7 @@ int mixer_audio::play(const audio_clip& clip, float volume, bool loop) {
         if (r.max_voices > 0) {
             int voices = 0;
             for (size_t ch = 0; ch < slots_.size(); ++ch)
-                if (slots_[ch].rule == rs && Mix_Playing(static_cast<int>(ch))) ++voices;
+                if (slots_[ch].rule == rs && mix().Playing(static_cast<int>(ch))) ++voices;
             if (voices >= r.max_voices) return -1;
         }
     }
@@ -182,8 +188,8 @@ int mixer_audio::play(const audio_clip& clip, float volume, bool loop) {
     if (ch < 0) return -1;
     Mix_Chunk* chunk = chunk_for(clip);
     if (!chunk) return -1;
-    Mix_Volume(ch, mix_volume(volume));
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
+    mix().Volume(ch, mix_volume(volume));
+    if (mix().PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
     if (rs) rs->last_start = now;
     serial_ = (serial_ + 1) & ((1u << (31 - channel_bits)) - 1);
     const int handle = static_cast<int>((serial_ << channel_bits) | static_cast<unsigned>(ch));
@@ -194,18 +200,18 @@ int mixer_audio::play(const audio_clip& clip, float volume, bool loop) {
 void mixer_audio::stop(int channel) {
     int ch = slot_of(channel);
     if (ch < 0) return;
-    Mix_HaltChannel(ch);
+    mix().HaltChannel(ch);
     slots_[ch] = {};
 }
 
 void mixer_audio::set_volume(int channel, float volume) {
     int ch = slot_of(channel);
-    if (ch >= 0) Mix_Volume(ch, mix_volume(volume));
+    if (ch >= 0) mix().Volume(ch, mix_volume(volume));
 }
 
 bool mixer_audio::is_playing(int channel) const {
     int ch = slot_of(channel);
-    return ch >= 0 && Mix_Playing(ch) != 0;
+    return ch >= 0 && mix().Playing(ch) != 0;
 }
 
 }  // namespace vb

@@ -13,7 +13,9 @@
 //
 // Contract and traps:
 // - open() initialises SDL's audio subsystem itself and undoes it in the destructor. With no
-//   usable device it writes ONE log line and returns null; the caller keeps its silent backend.
+//   usable device, or no SDL_mixer on the machine (it is opened here, on first use: see
+//   device/mixer_library.h), it writes ONE log line and returns null; the caller keeps its
+//   silent backend.
 // - SDL_mixer is process-wide: only one mixer_audio may be open at a time (open() refuses a
 //   second one). Destroy it before SDL_Quit.
 // - A clip becomes a Mix_Chunk on its first play, converted to the device's format, and is

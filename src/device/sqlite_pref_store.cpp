@@ -225,9 +225,16 @@ sqlite_pref_store::attempt_result sqlite_pref_store::attempt(const std::string& 
         return is_transient(rc) ? attempt_result::busy : attempt_result::unusable;
     };
 
+    const bool fresh = !path_taken(file);
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
     sqlite3_extended_result_codes(db_, 1);
+    // A file made by this attempt has nothing to keep as found: it goes to WAL at once, so that
+    // making its table is one WAL commit instead of a rollback journal's syncs and then the switch's.
+    if (fresh) {
+        run_fixed(db_, "PRAGMA journal_mode=WAL");
+        run_fixed(db_, "PRAGMA synchronous=FULL");
+    }
     // Until the file has proven healthy, closing must not checkpoint: that would fold a stale
     // -wal into a broken file and delete it, losing what we mean to keep aside.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -470,6 +477,26 @@ void sqlite_pref_store::persist(std::string_view key, const pref_value& v) {
     if (rc == SQLITE_OK) return;
     if (is_corruption(rc) && replace_damaged_file(key, v, message)) return;
     report_write_failure(key, rc, message);
+}
+
+void sqlite_pref_store::persist_all(const std::vector<entry>& values) {
+    int moved = 0;
+    if (!upsert_ || values.size() < 2 ||
+        (!path_.empty() && sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)) {
+        pref_store::persist_all(values);
+        return;
+    }
+    // One transaction, one sync for the lot.
+    int rc = run_fixed(db_, "BEGIN IMMEDIATE");
+    for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) rc = write_value(it->first, it->second);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc == SQLITE_OK) rc = run_fixed(db_, "COMMIT");
+    if (rc == SQLITE_OK) return;
+    if (!sqlite3_get_autocommit(db_)) run_fixed(db_, "ROLLBACK");
+    // Whatever went wrong, the one-by-one sets know how to meet it: a damaged file moved aside
+    // and replaced, a full disk logged once, the values kept for the session.
+    pref_store::persist_all(values);
 }
 
 bool sqlite_pref_store::replace_damaged_file(std::string_view key, const pref_value& v, const std::string& why) {

@@ -3,7 +3,7 @@
 //
 // Contract (beyond pref_store's):
 // - Every set is committed before it returns (WAL mode, synchronous=FULL), so a process killed
-//   right after a set keeps the value.
+//   right after a set keeps the value. A set_all is one transaction: all of its values or none.
 // - A file that exists but cannot be used as this store is moved aside together with its -wal,
 //   -shm and -journal files under "prefs.sqlite3.broken-YYYYMMDD-HHMMSS" (plus a counter if that
 //   name is taken), one log line says so, and the store starts fresh. That covers whatever SQLite
@@ -49,6 +49,7 @@ private:
     bool load_all(std::vector<std::string>* skipped);
     int probe_round_trip(std::string* why);
     void persist(std::string_view key, const pref_value& v) override;
+    void persist_all(const std::vector<entry>& values) override;
     int write_value(std::string_view key, const pref_value& v);
     bool replace_damaged_file(std::string_view key, const pref_value& v, const std::string& why);
     void report_write_failure(std::string_view key, int rc, const std::string& message);

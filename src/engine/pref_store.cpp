@@ -62,4 +62,13 @@ void pref_store::remember(std::string_view key, pref_value v) {
         cache_.emplace(std::string(key), std::move(v));
 }
 
+void pref_store::set_all(const std::vector<entry>& values) {
+    persist_all(values);
+    for (const auto& [key, v] : values) cache_.insert_or_assign(key, v);
+}
+
+void pref_store::persist_all(const std::vector<entry>& values) {
+    for (const auto& [key, v] : values) persist(key, v);
+}
+
 }  // namespace vb

@@ -45,6 +45,12 @@ public:
     void set_int(std::string_view key, int32_t value);
     void set_float(std::string_view key, float value);
     void set_string(std::string_view key, std::string_view value);
+    // Sets every (key, value) of `values`, in order, as the set_* calls would one by one; a
+    // persistent store writes them in one go (sqlite_pref_store: one transaction, one sync, and
+    // a process killed before it returns keeps all of them or none). For the defaults written
+    // at start, which would otherwise cost one sync each on a fresh store.
+    using entry = std::pair<std::string, pref_value>;
+    void set_all(const std::vector<entry>& values);
 
     // Every key with its kind and value, sorted by key (for the state dump).
     const std::map<std::string, pref_value, std::less<>>& entries() const { return cache_; }
@@ -55,6 +61,8 @@ protected:
     pref_store() = default;
     // Called by every set, before the in-memory copy takes the value.
     virtual void persist(std::string_view, const pref_value&) {}
+    // Called by set_all, before the in-memory copy takes the values: by default, persist() each.
+    virtual void persist_all(const std::vector<entry>& values);
 
     std::string path_;
     std::map<std::string, pref_value, std::less<>> cache_;

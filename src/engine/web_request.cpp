@@ -106,6 +106,11 @@ void web_request::send(engine& e, const std::string& url, const web_request_opti
         fail_soon("no web access");
         return;
     }
+    if (!web->available()) {
+        log_line("web request not sent: the web library is missing");
+        fail_soon("no web library");
+        return;
+    }
     std::string scheme, host;
     const bool is_address = web->split_url(url, scheme, host);
     if (!is_address || (scheme != "http" && scheme != "https")) {

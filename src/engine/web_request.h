@@ -65,6 +65,9 @@ struct web_outcome {
 class web_transport {
 public:
     virtual ~web_transport() = default;
+    // Whether requests can be made at all (a device may load its web library on first use and
+    // find it missing). Asked on the main thread before every request.
+    virtual bool available() const { return true; }
     // The scheme and host of `url`, both in lower case; false when `url` is no address.
     virtual bool split_url(const std::string& url, std::string& scheme, std::string& host) const = 0;
     // Whether `host` (as split_url gives it) is this machine: 127.0.0.0/8, ::1 or localhost.

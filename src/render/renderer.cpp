@@ -1,12 +1,11 @@
 #include "render/renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/engine.h"
+#include "render/image_library.h"
 
 namespace vb {
 
@@ -967,8 +966,10 @@ bool save_png(SDL_Renderer* r, const std::string& path, std::string* why, png_al
             for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
         }
     }
-    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok && why) *why = SDL_GetError();
+    std::string no_library;
+    const image_functions* image = ok ? image_library(&no_library) : nullptr;
+    if (ok) ok = image && image->SavePNG(s, path.c_str()) == 0;
+    if (!ok && why) *why = no_library.empty() ? SDL_GetError() : no_library;
     SDL_FreeSurface(s);
     return ok;
 }

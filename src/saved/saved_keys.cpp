@@ -52,14 +52,6 @@ const std::array<key_definition, 19> fixed_key_table = {{
 
 constexpr size_t home_key_count = 16;  // the first 16 rows, in writing order
 
-void write_default(pref_store& store, const key_definition& d) {
-    if (store.has_key(d.key)) return;
-    switch (d.kind) {
-        case pref_kind::int_kind: store.set_int(d.key, d.int_default); break;
-        case pref_kind::float_kind: store.set_float(d.key, d.float_default); break;
-        case pref_kind::string_kind: store.set_string(d.key, d.string_default); break;
-    }
-}
 pref_value default_value(const key_definition& d) {
     switch (d.kind) {
         case pref_kind::int_kind: return {d.kind, int32_t{d.int_default}};
@@ -67,6 +59,11 @@ pref_value default_value(const key_definition& d) {
         case pref_kind::string_kind: return {d.kind, std::string(d.string_default)};
     }
     return {};
+}
+
+// Adds `d`'s default to `out` when the store has no value for it.
+void add_default(const pref_store& store, const key_definition& d, std::vector<pref_store::entry>& out) {
+    if (!store.has_key(d.key)) out.emplace_back(std::string(d.key), default_value(d));
 }
 
 // "int -5", "float 0.5", "string 'garbage'": short and on one line, whatever the file held.
@@ -103,16 +100,21 @@ std::string level_counter_key(int level) { return std::to_string(level) + "_coun
 std::string task_counter_key(int task) { return std::to_string(task) + "_counter_"; }
 std::string skin_key(int skin) { return "button_" + std::to_string(skin); }
 
+// Each list goes in one set_all: on a fresh store that is one sync for the lot, not one a key.
 void write_home_defaults(pref_store& store) {
+    std::vector<pref_store::entry> values;
     for (size_t i = 0; i < home_key_count; ++i) {
-        write_default(store, fixed_key_table[i]);
-        if (fixed_key_table[i].key == keys::coin) store.set_int(skin_key(1), 1);
+        add_default(store, fixed_key_table[i], values);
+        if (fixed_key_table[i].key == keys::coin) values.emplace_back(skin_key(1), pref_value{pref_kind::int_kind, 1});
     }
+    store.set_all(values);
 }
 
 void write_sound_defaults(pref_store& store) {
-    write_default(store, *find_fixed_key(keys::music_manager));
-    write_default(store, *find_fixed_key(keys::music_manager_bg));
+    std::vector<pref_store::entry> values;
+    add_default(store, *find_fixed_key(keys::music_manager), values);
+    add_default(store, *find_fixed_key(keys::music_manager_bg), values);
+    if (!values.empty()) store.set_all(values);
 }
 
 bool holds_valid_value(const key_definition& d, const pref_value& v) {

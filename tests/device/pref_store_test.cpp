@@ -109,8 +109,8 @@ std::vector<std::string> broken_files(const temp_dir& dir) {
 
 size_t log_lines_mentioning(const std::string& needle) {
     const auto& lines = vb::log().lines();
-    return static_cast<size_t>(std::count_if(
-        lines.begin(), lines.end(), [&](std::string_view l) { return l.find(needle) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](std::string_view l) { return l.find(needle) != std::string::npos; }));
 }
 
 class PrefStoreTest : public ::testing::Test {
@@ -196,6 +196,8 @@ TEST_F(PrefStoreTest, SetSurvivesTheProcessBeingKilled) {
         if (store) {
             store->set_int("best_round", 4242);
             store->set_string("ball_skin", "comet");
+            // And a set_all's values, committed together.
+            store->set_all({{"coin", {vb::pref_kind::int_kind, 30}}, {"volume", {vb::pref_kind::float_kind, 0.2f}}});
             status = 'K';
         }
         if (write(fds[1], &status, 1) != 1) _exit(1);
@@ -216,6 +218,8 @@ TEST_F(PrefStoreTest, SetSurvivesTheProcessBeingKilled) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->get_int("best_round"), 4242);
     EXPECT_EQ(store->get_string("ball_skin"), "comet");
+    EXPECT_EQ(store->get_int("coin"), 30);
+    EXPECT_EQ(store->get_float("volume"), 0.2f);
 }
 
 TEST_F(PrefStoreTest, DamagedFileIsMovedAsideAndStoreStartsFresh) {
@@ -443,41 +447,58 @@ TEST_F(PrefStoreTest, AFileThatCannotBeOurStoreIsMovedAsideUntouchedAndReplaced)
 }
 
 TEST_F(PrefStoreTest, CorruptionFoundByALaterSetMovesTheFileAsideAndKeepsEveryValue) {
-    write_game_store(dir.path(), true);
-    auto store = open_in(dir);
-    ASSERT_NE(store, nullptr);
-    // Damage the file under the open store, then make another connection commit (and stay open,
-    // so that it cannot checkpoint on close): the store drops its page cache and reads the
-    // damaged index at its next set.
-    point_index_entry_nowhere(dir.db(), "coin");
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 2 WHERE key = 'first'", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    vb::log().clear();
+    // The set that meets the damage: one value, or a set_all (one transaction) of several.
+    struct first_write {
+        const char* name;
+        void (*write)(vb::pref_store&);
+    };
+    const first_write writes[] = {
+        {"set_int", [](vb::pref_store& s) { s.set_int("coin", 41); }},
+        {"set_all",
+         [](vb::pref_store& s) {
+             s.set_all({{"first", {vb::pref_kind::int_kind, 1}}, {"coin", {vb::pref_kind::int_kind, 41}}});
+         }},
+    };
+    for (const first_write& w : writes) {
+        SCOPED_TRACE(w.name);
+        temp_dir dir;
+        write_game_store(dir.path(), true);
+        auto store = open_in(dir);
+        ASSERT_NE(store, nullptr);
+        // Damage the file under the open store, then make another connection commit (and stay
+        // open, so that it cannot checkpoint on close): the store drops its page cache and reads
+        // the damaged index at its next set.
+        point_index_entry_nowhere(dir.db(), "coin");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 2 WHERE key = 'first'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        vb::log().clear();
 
-    store->set_int("coin", 41);
-    ASSERT_EQ(vb::log().lines().size(), 1u);
-    const auto broken = broken_files(dir);
-    ASSERT_FALSE(broken.empty());
-    EXPECT_EQ(log_lines_mentioning(broken.front()), 1u);
-    EXPECT_EQ(log_lines_mentioning("fresh file"), 1u);
-    store->set_int("coin", 42);
-    store->set_string("skin", "comet");
-    EXPECT_EQ(vb::log().lines().size(), 1u);
-    store.reset();
-    sqlite3_close(other);
+        w.write(*store);
+        ASSERT_EQ(vb::log().lines().size(), 1u);
+        const auto broken = broken_files(dir);
+        ASSERT_FALSE(broken.empty());
+        EXPECT_EQ(log_lines_mentioning(broken.front()), 1u);
+        EXPECT_EQ(log_lines_mentioning("fresh file"), 1u);
+        EXPECT_EQ(store->get_int("coin"), 41);
+        store->set_int("coin", 42);
+        store->set_string("skin", "comet");
+        EXPECT_EQ(vb::log().lines().size(), 1u);
+        store.reset();
+        sqlite3_close(other);
 
-    vb::log().clear();
-    auto reopened = open_in(dir);
-    ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(reopened->get_int("first"), 1);  // what the game held, not the other connection's 2
-    EXPECT_EQ(reopened->get_int("coin"), 42);
-    EXPECT_EQ(reopened->get_string("name"), "zoe");
-    EXPECT_EQ(reopened->get_string("skin"), "comet");
-    EXPECT_EQ(reopened->entries().size(), 4u);
-    EXPECT_EQ(broken_files(dir), broken);
-    EXPECT_TRUE(vb::log().lines().empty());
+        vb::log().clear();
+        auto reopened = open_in(dir);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->get_int("first"), 1);  // what the game held, not the other connection's 2
+        EXPECT_EQ(reopened->get_int("coin"), 42);
+        EXPECT_EQ(reopened->get_string("name"), "zoe");
+        EXPECT_EQ(reopened->get_string("skin"), "comet");
+        EXPECT_EQ(reopened->entries().size(), 4u);
+        EXPECT_EQ(broken_files(dir), broken);
+        EXPECT_TRUE(vb::log().lines().empty());
+    }
 }
 
 TEST_F(PrefStoreTest, AFileWeCannotReplaceStaysWhereItWas) {

@@ -116,7 +116,10 @@ deb_contents)
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
     [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "package section"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for dep in fonts-dejavu-core libsdl2-2.0-0 libbox2d2 libsqlite3-0 libcurl4; do
+    # The libraries the binary links come from dpkg-shlibdeps; the ones the game opens at run
+    # time (SDL_mixer, SDL_image, libcurl) are named by hand and must be there all the same.
+    for dep in fonts-dejavu-core libsdl2-2.0-0 libsdl2-ttf-2.0-0 libbox2d2 libsqlite3-0 libcurl4 \
+        libsdl2-mixer-2.0-0 libsdl2-image-2.0-0; do
         case ", $depends," in *", $dep "* | *", $dep,"*) ;; *) fail "the package does not depend on $dep: $depends" ;; esac
     done
     [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "the package has no long description"
