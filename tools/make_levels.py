@@ -561,8 +561,8 @@ def _norm_y(r, R):
     return (r - (R - 1) / 2) / max(1.0, (R - 1) / 2)
 
 
-def field_value(spec, r, c, R):
-    kind, *p = spec.split(":")
+def field_value(recipe, r, c, R):
+    kind, *p = recipe.split(":")
     p = [float(v) for v in p]
     x, y = _norm_x(c), _norm_y(r, R)
     if kind == "flat":
@@ -585,12 +585,12 @@ def field_value(spec, r, c, R):
         return -min(math.hypot(x - p[0], y - p[1]), math.hypot(x - p[2], y - p[3]))
     if kind == "rings":  # ripples out from (p0, p1), p2 crests
         return math.cos(math.pi * p[2] * math.hypot(x - p[0], y - p[1]))
-    raise ValueError("unknown health field " + spec)
+    raise ValueError("unknown health field " + recipe)
 
 
-def field_weights(spec, bricks, R):
+def field_weights(recipe, bricks, R):
     """0..1 for every brick cell."""
-    raw = {rc: field_value(spec, rc[0], rc[1], R) for rc in bricks}
+    raw = {rc: field_value(recipe, rc[0], rc[1], R) for rc in bricks}
     lo, hi = min(raw.values()), max(raw.values())
     if hi - lo < 1e-9:
         return {rc: 1.0 for rc in raw}
