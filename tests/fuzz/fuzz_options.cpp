@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     const bool taken = vb::parse_options(args, options, error);
     if (!taken && error.empty()) std::abort();
-    // What is taken is a run the game can start: headless runs end, a level goes with its mode.
-    if (taken && options.headless && !options.frames) std::abort();
+    // What is taken is a run the game can start: headless runs end (a replay where its file
+    // ends), a level goes with its mode.
+    if (taken && options.headless && !options.frames && options.replay.empty()) std::abort();
     if (taken && (options.level || !options.mode.empty()) && options.scene != "play") std::abort();
     return 0;
 }
