@@ -88,24 +88,9 @@ struct replay_case {
 };
 void PrintTo(const replay_case& c, std::ostream* os) { *os << c.name; }
 
-// A folder of its own for the runs of one test.
-class run_folder : public ::testing::Test {
-protected:
-    fs::path root;
-    void SetUp() override {
-        char pattern[] = "/tmp/vb_replay_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-
-class replay : public run_folder, public ::testing::WithParamInterface<replay_case> {};
-using arcade_seed = run_folder;
+// Each test runs in a scratch folder of its own.
+class replay : public vb::testing::scratch_folder_fixture<::testing::TestWithParam<replay_case>> {};
+using arcade_seed = vb::testing::scratch_folder_test;
 
 TEST_P(replay, the_same_seed_and_script_give_the_same_dump) {
     const replay_case& c = GetParam();
