@@ -28,7 +28,8 @@
 // (render_painters.h) is painted once into a texture by SDL and copied afterwards with
 // SDL_RenderCopy (sprite_cache below); the rest goes through geometry_batch (few
 // SDL_RenderGeometry calls a frame). Textures are made for cached sprites, glyph atlases (and
-// their copies tinted in a brick number's colours) and labels whose text is new;
+// their copies tinted in a brick number's colours) and labels whose text is new, and on the
+// software output for each further state one of them is first copied in (texture_states.h);
 // textures_created() counts them all, so a steady scene must leave it still. The cache empties
 // itself when the output size changes or SDL reports lost render targets or a lost device;
 // clear_caches() does the same by hand.
