@@ -42,7 +42,8 @@ SDL_Rect ink_box(const SDL_Surface* sheet, const SDL_Rect& r) {
 
 }  // namespace
 
-text_system::text_system(SDL_Renderer* r, uint64_t& textures_created) : r_(r), created_(textures_created) {
+text_system::text_system(SDL_Renderer* r, uint64_t& textures_created)
+    : r_(r), per_state_(maps_blits(r)), created_(textures_created) {
     if (TTF_Init() != 0) {
         device_log_line(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
         return;
@@ -64,7 +65,8 @@ text_system::~text_system() {
 }
 
 text_system::atlas::~atlas() {
-    if (texture) SDL_DestroyTexture(texture);
+    parts[0].destroy();
+    parts[1].destroy();
     for (auto& [c, t] : tints) SDL_DestroyTexture(t);
 }
 
@@ -122,12 +124,55 @@ void text_system::trim_atlases(const atlas* keep) {
 }
 
 void text_system::clear() {
-    for (auto& [k, l] : labels_)
-        if (l.texture) SDL_DestroyTexture(l.texture);
+    for (auto& [k, l] : labels_) l.texture.destroy();
     atlases_.clear();
     atlas_bytes_ = 0;
     labels_.clear();
     for (measured& m : measured_) m.px = 0;
+}
+
+SDL_Texture* text_system::part_texture(SDL_Surface* sheet, const atlas& a, bool outlined) {
+    const int y0 = outlined ? a.outline_top : 0, y1 = outlined ? sheet->h : a.outline_top;
+    if (y1 <= y0) return nullptr;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+        static_cast<uint8_t*>(sheet->pixels) + static_cast<ptrdiff_t>(y0) * sheet->pitch, sheet->w, y1 - y0, 32,
+        sheet->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, view);
+    SDL_FreeSurface(view);
+    if (!t) return nullptr;
+    ++created_;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    return t;
+}
+
+SDL_Texture* text_system::sheet_for(atlas& a, bool outlined, rgba c) {
+    state_textures& part = a.parts[outlined ? 1 : 0];
+    const int before = part.made();
+    SDL_Texture* t = part.get(mod_state(c.r, c.g, c.b, c.a), per_state_, [&]() -> SDL_Texture* {
+        SDL_Surface* sheet = render_sheet(a);
+        if (!sheet) return nullptr;
+        SDL_Texture* made = part_texture(sheet, a, outlined);
+        SDL_FreeSurface(sheet);
+        return made;
+    });
+    if (part.made() > before) {
+        const size_t bytes = a.part_bytes[outlined ? 1 : 0];
+        a.bytes += bytes;
+        atlas_bytes_ += bytes;
+        trim_atlases(&a);
+    }
+    return t;
+}
+
+void text_system::copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, rgba c) {
+    if (!t || src.w <= 0 || src.h <= 0 || c.a == 0) return;
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    const SDL_Rect dst{x, y, src.w, src.h};
+    SDL_RenderCopy(r_, t, &src, &dst);
+    ++copies_;
 }
 
 bool text_system::atlas_can_draw(std::string_view s) {
@@ -153,15 +198,14 @@ text_system::atlas* text_system::atlas_for(int px) {
     a->last_used = frame_;
     a->px = px;
     if (SDL_Surface* sheet = render_sheet(*a)) {
-        a->texture = SDL_CreateTextureFromSurface(r_, sheet);
-        if (a->texture) {
-            ++created_;
-            SDL_SetTextureBlendMode(a->texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(a->texture, SDL_ScaleModeNearest);
+        for (int part = 0; part < 2; ++part) {
+            a->parts[part].fresh = part_texture(sheet, *a, part == 1);
+            const int rows = part == 1 ? sheet->h - a->outline_top : a->outline_top;
+            a->part_bytes[part] = static_cast<size_t>(rows) * static_cast<size_t>(sheet->pitch);
+            a->bytes += a->part_bytes[part];
         }
         // Not kept: most atlases are never tinted (labels place themselves by one), and a tint
         // renders its sheet again.
-        a->bytes = static_cast<size_t>(sheet->h) * static_cast<size_t>(sheet->pitch);
         SDL_FreeSurface(sheet);
     }
     atlas* raw = a.get();
@@ -206,7 +250,19 @@ SDL_Surface* text_system::render_sheet(atlas& atl) {
     const int row_limit = 1024;
     int x = 0, y = 0, row_h = 0, w = 0;
     std::vector<SDL_Rect> places;
+    a->outline_top = 0;
+    bool outlined_rows = false;
     for (auto& p : pieces) {
+        if (p.outlined && !outlined_rows) {
+            // The outlined glyphs start a row of their own.
+            outlined_rows = true;
+            if (x > 0) {
+                x = 0;
+                y += row_h + 1;
+                row_h = 0;
+            }
+            a->outline_top = y;
+        }
         if (x + p.s->w + 1 > row_limit) {
             x = 0;
             y += row_h + 1;
@@ -253,13 +309,18 @@ text_system::label* text_system::label_for(std::string_view s, int px, align how
         it->second.last_used = frame_;
         return &it->second;
     }
-    set_size(px);
     label l;
     l.last_used = frame_;
+    l.texture.fresh = render_label(s, px, how, l.w, l.h);
+    return &labels_.emplace(key_, l).first->second;
+}
+
+SDL_Texture* text_system::render_label(std::string_view s, int px, align how, int& w, int& h) {
+    set_size(px);
     const std::string text(s);
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surf = nullptr;
-    if (lines) {
+    if (multi_line(s)) {
         // A wrap length of 0 breaks at the line breaks only; each line is placed as the text is.
         TTF_SetFontWrappedAlign(font_, how == align::center  ? TTF_WRAPPED_ALIGN_CENTER
                                        : how == align::right ? TTF_WRAPPED_ALIGN_RIGHT
@@ -268,18 +329,17 @@ text_system::label* text_system::label_for(std::string_view s, int px, align how
     } else {
         surf = TTF_RenderUTF8_Blended(font_, text.c_str(), white);
     }
-    if (surf) {
-        l.w = surf->w;
-        l.h = surf->h;
-        l.texture = SDL_CreateTextureFromSurface(r_, surf);
-        if (l.texture) {
-            ++created_;
-            SDL_SetTextureBlendMode(l.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(l.texture, SDL_ScaleModeNearest);
-        }
-        SDL_FreeSurface(surf);
+    if (!surf) return nullptr;
+    w = surf->w;
+    h = surf->h;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
+    SDL_FreeSurface(surf);
+    if (t) {
+        ++created_;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     }
-    return &labels_.emplace(key_, l).first->second;
+    return t;
 }
 
 float text_system::measure(std::string_view s, int px) {
@@ -379,31 +439,36 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
         pass(false, 0, fill);
         return;
     }
+    const bool measuring = b.measuring();
+    // Measuring a picture only needs the boxes: quads, never sent. Drawing copies directly, after
+    // what the batch holds.
+    if (measuring)
+        b.set_texture(nullptr);
+    else
+        b.flush();
+    auto box_at = [&](const SDL_Rect& src, float x, float y) {
+        const vec2 p[4] = {{x, y}, {x + src.w, y}, {x + src.w, y + src.h}, {x, y + src.h}};
+        const SDL_FPoint uv[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+        b.textured_quad(p, uv, {255, 255, 255, 255});
+    };
     if (atlas_can_draw(s)) {
-        b.set_texture(a->texture);
-        const float iw = 1.f / static_cast<float>(a->w), ih = 1.f / static_cast<float>(a->h);
-        auto quad = [&](const SDL_Rect& src, float x, float y, rgba c) {
-            if (src.w == 0 || c.a == 0) return;
-            const vec2 p[4] = {{x, y}, {x + src.w, y}, {x + src.w, y + src.h}, {x, y + src.h}};
-            const SDL_FPoint uv[4] = {{src.x * iw, src.y * ih},
-                                      {(src.x + src.w) * iw, src.y * ih},
-                                      {(src.x + src.w) * iw, (src.y + src.h) * ih},
-                                      {src.x * iw, (src.y + src.h) * ih}};
-            b.textured_quad(p, uv, c);
-        };
         const float ol = static_cast<float>(a->outline_px);
         auto pass = [&](bool outlined, float dy, rgba c) {
             if (c.a == 0) return;
+            SDL_Texture* tex = measuring ? nullptr : sheet_for(*a, outlined, c);
+            if (!measuring && !tex) return;
             float x = left;
             for (char ch : s) {
                 const glyph& g = a->glyphs[static_cast<unsigned char>(ch)];
                 const SDL_Rect& box = outlined ? g.outline : g.fill;
                 const SDL_Rect& ink = outlined ? g.outline_ink : g.fill_ink;
-                const float sx = static_cast<float>(ink.x - box.x), sy = static_cast<float>(ink.y - box.y);
-                if (outlined)
-                    quad(ink, x - ol + sx, top - ol + dy + sy, c);
-                else
-                    quad(ink, x + sx, top + dy + sy, c);
+                const float gx = x + static_cast<float>(ink.x - box.x) - (outlined ? ol : 0.f);
+                const float gy = top + dy + static_cast<float>(ink.y - box.y) - (outlined ? ol : 0.f);
+                if (ink.w > 0 && measuring)
+                    box_at(ink, gx, gy);
+                else if (ink.w > 0)
+                    copy(tex, {ink.x, ink.y - (outlined ? a->outline_top : 0), ink.w, ink.h}, static_cast<int>(gx),
+                         static_cast<int>(gy), c);
                 x += static_cast<float>(g.advance);
             }
         };
@@ -413,16 +478,21 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
         return;
     }
     label* l = label_for(s, px, how);
-    if (!l->texture) return;
-    b.set_texture(l->texture);
-    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    auto quad = [&](float x, float y, rgba c) {
-        const float w = static_cast<float>(l->w), h = static_cast<float>(l->h);
-        const vec2 p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-        b.textured_quad(p, uv, c);
+    auto place = [&](float x, float y, rgba c) {
+        const SDL_Rect whole{0, 0, l->w, l->h};
+        if (measuring) {
+            box_at(whole, x, y);
+            return;
+        }
+        if (c.a == 0) return;
+        int w = 0, h = 0;
+        SDL_Texture* t =
+            l->texture.get(mod_state(c.r, c.g, c.b, c.a), per_state_, [&] { return render_label(s, px, how, w, h); });
+        copy(t, whole, static_cast<int>(x), static_cast<int>(y), c);
     };
-    if (sh > 0 && shadow.a > 0) quad(left, top + sh, shadow);
-    quad(left, top, fill);
+    if (l->texture.made() == 0) return;
+    if (sh > 0 && shadow.a > 0) place(left, top + sh, shadow);
+    place(left, top, fill);
 }
 
 void text_system::end_frame() {
@@ -430,7 +500,7 @@ void text_system::end_frame() {
     if (frame_ % 60 != 0) return;
     for (auto it = labels_.begin(); it != labels_.end();) {
         if (it->second.last_used + label_idle_frames < frame_) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it->second.texture.destroy();
             it = labels_.erase(it);
         } else {
             ++it;

@@ -21,6 +21,12 @@
 // Vertical placement centres the digits' and capitals' height on the given point.
 // Line breaks ("\n") break lines: the lines are placed by the alignment, the block is centred
 // vertically on the point, and breaks at the end of a text draw nothing.
+// Glyphs and labels are copied with SDL_RenderCopy, modulated by their colour, not sent as
+// quads: SDL's software renderer would turn each quad into such a copy anyway, with its source
+// rectangle rounded from the quad's texture coordinates (a pixel off now and then: a scaled copy,
+// through a temporary surface where it crosses the output's edge). A sheet or label copied in
+// more than one modulation state (a dark outline, then white; a shadow; a fade) keeps a texture
+// per state there (texture_states.h); an atlas's states count in its bytes.
 // Traps: the font may be missing (then nothing is drawn and `ok()` is false); every texture made
 // here is counted in `textures_created`.
 #include <SDL.h>
@@ -34,6 +40,7 @@
 
 #include "engine/math.h"
 #include "render/render_batch.h"
+#include "render/texture_states.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -86,7 +93,10 @@ private:
     };
     struct atlas {
         ~atlas();
-        SDL_Texture* texture = nullptr;
+        // The white glyphs: plain [0] (the sheet's rows above outline_top) and outlined [1] (the
+        // rows from there), apart so that a dark outline and a white fill each keep one state.
+        state_textures parts[2];
+        int outline_top = 0;
         std::unordered_map<uint32_t, SDL_Texture*> tints;  // by packed colour
         int w = 0, h = 0;
         int outline_px = 1;
@@ -95,26 +105,36 @@ private:
         int digit_h = 0;
         int line_skip = 0;
         int px = 0;
-        size_t bytes = 0;  // the texture and the tints
+        size_t bytes = 0;  // the parts' textures and the tints
+        size_t part_bytes[2] = {0, 0};
         uint64_t last_used = 0;
         glyph glyphs[128];
     };
     struct label {
-        SDL_Texture* texture = nullptr;
+        state_textures texture;
         int w = 0, h = 0;
         uint64_t last_used = 0;
     };
     static constexpr size_t max_tints = 16;
     static constexpr size_t max_atlas_bytes = size_t{8} << 20;
     atlas* atlas_for(int px);
-    // The white glyphs of `a`'s size packed in a sheet (the caller frees it); fills in `a`'s
-    // metrics and glyph boxes. The same every time for one size.
+    // The white glyphs of `a`'s size packed in a sheet (the caller frees it), the outlined ones
+    // in rows of their own below the plain ones; fills in `a`'s metrics and glyph boxes (in the
+    // sheet). The same every time for one size.
     SDL_Surface* render_sheet(atlas& a);
     // Lets atlases not drawn this frame go, least recently used first, until the atlases fit
     // max_atlas_bytes (`keep` is never let go).
     void trim_atlases(const atlas* keep);
     SDL_Texture* tinted(atlas& a, rgba c);
+    // The white glyphs of `a`, plain or outlined, for copies modulated by `c`.
+    SDL_Texture* sheet_for(atlas& a, bool outlined, rgba c);
+    // A texture of one part of `sheet` (rendered for `a`).
+    SDL_Texture* part_texture(SDL_Surface* sheet, const atlas& a, bool outlined);
     label* label_for(std::string_view s, int px, align how);
+    // The label's white text as a texture (w x h), or null.
+    SDL_Texture* render_label(std::string_view s, int px, align how, int& w, int& h);
+    // Copies `src` of `t` to (x, y) modulated by `c`; counted in copies_.
+    void copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, rgba c);
     static bool multi_line(std::string_view s);
     static std::string_view without_final_breaks(std::string_view s);
     void set_size(int px);
@@ -132,6 +152,7 @@ private:
     uint64_t measure_clock_ = 0;
 
     SDL_Renderer* r_;
+    bool per_state_ = false;  // maps_blits(r_)
     uint64_t& created_;
     TTF_Font* font_ = nullptr;
     int font_px_ = 0;

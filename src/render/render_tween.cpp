@@ -41,12 +41,9 @@ bool tween_player::is_effect(const game_object& o) const {
     return !o.parent() && o.name == "score_text";
 }
 
-tween_player::state& tween_player::get(const game_object& o) { return states_[o.creation_index()]; }
+tween_player::state& tween_player::get(const game_object& o) { return states_.get(o.creation_index()); }
 
-const tween_player::state* tween_player::find(const game_object& o) const {
-    auto it = states_.find(o.creation_index());
-    return it == states_.end() ? nullptr : &it->second;
-}
+const tween_player::state* tween_player::find(const game_object& o) const { return states_.find(o.creation_index()); }
 
 void tween_player::observe(engine& e) {
     frame_ = e.time().frame_count;
@@ -66,10 +63,9 @@ void tween_player::observe(engine& e) {
             stop = a->consume_trigger("not_play");
         }
         if (!o.active_in_hierarchy()) {
-            auto it = states_.find(o.creation_index());
-            if (it != states_.end()) {
-                it->second.was_active = false;
-                it->second.pop_start = -1;
+            if (state* s = states_.find(o.creation_index())) {
+                s->was_active = false;
+                s->pop_start = -1;
             }
             return;
         }
@@ -114,8 +110,7 @@ void tween_player::observe(engine& e) {
         s.was_active = true;
     });
     if (frame_ % forget_after_frames == 0)
-        for (auto it = states_.begin(); it != states_.end();)
-            it = it->second.last_frame + forget_after_frames < frame_ ? states_.erase(it) : std::next(it);
+        states_.forget_if([&](uint64_t, const state& s) { return s.last_frame + forget_after_frames < frame_; });
 }
 
 ui_visual tween_player::ui(const game_object& o) const {

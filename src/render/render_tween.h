@@ -22,9 +22,9 @@
 // Call observe() once per engine frame, drawn or not, so that a frame drawn later (a headless
 // screenshot) shows every tween at the right moment.
 #include <cstdint>
-#include <unordered_map>
 
 #include "engine/math.h"
+#include "render/index_table.h"
 
 namespace vb {
 
@@ -89,7 +89,7 @@ private:
     const state* find(const game_object& o) const;
 
     const painter_registry* art_;
-    std::unordered_map<uint64_t, state> states_;  // by creation index: never reused
+    index_table<state> states_;  // by creation index: never reused
     double now_ = 0, game_now_ = 0;
     uint64_t frame_ = 0;
 };

@@ -126,19 +126,25 @@ sprite_cache::~sprite_cache() {
     if (scratch_) SDL_FreeSurface(scratch_);
 }
 
+void sprite_cache::destroy_textures(entry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
+    for (SDL_Texture*& t : e.states) {
+        if (t) SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    e.texture = e.inner_texture = nullptr;
+}
+
 void sprite_cache::drop(std::unordered_map<key, entry, key_hash>::iterator it) {
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    if (it->second.inner_texture) SDL_DestroyTexture(it->second.inner_texture);
+    destroy_textures(it->second);
     bytes_ -= it->second.bytes;
     order_.erase(it->second.order);
     entries_.erase(it);
 }
 
 void sprite_cache::clear() {
-    for (auto& [k, e] : entries_) {
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
-    }
+    for (auto& [k, e] : entries_) destroy_textures(e);
     entries_.clear();
     order_.clear();
     bytes_ = 0;
@@ -269,7 +275,7 @@ bool sprite_cache::make_in_texture(vec2 phase, bool opaque, paint_fn paint, entr
     return true;
 }
 
-bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e) {
+bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e, bool whole_only) {
     if (!ensure_scratch(1, 1)) return false;
     // First only measure what the painter draws, then paint it.
     scratch_batch_->begin_measure();
@@ -284,6 +290,7 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e) {
     if (area > 4096 * 4096) return false;
     if (area > scratch_keep_px) {
         if (!make_in_texture(phase, opaque, paint, e)) return false;
+        if (whole_only) e.inner = {0, 0, 0, 0};
     } else {
         if (!ensure_scratch(e.w, e.h)) return false;
         // Straightened in the corner of the scratch and handed to SDL as a view of it.
@@ -291,6 +298,7 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e) {
                                                               SDL_PIXELFORMAT_ARGB8888);
         if (!pic) return false;
         paint_into(pic, scratch_renderer_, *scratch_batch_, scratch_text_.get(), phase, opaque, paint, e);
+        if (whole_only) e.inner = {0, 0, 0, 0};
         make_inner(pic, e);
         e.texture = SDL_CreateTextureFromSurface(out_, pic);
         SDL_FreeSurface(pic);  // the view only: the pixels are the scratch's
@@ -310,6 +318,50 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e) {
     e.bytes = static_cast<size_t>(area) * 4 + static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4;
     return true;
 }
+
+SDL_Texture* sprite_cache::texture_in(entry& e, int state, bool cached, bool opaque, paint_fn paint) {
+    // Only the software output maps blits; a picture let go after this copy has no other copies.
+    if (!split_ || !cached || !e.texture) return e.texture;
+    if (e.texture_state < 0) e.texture_state = state;
+    if (state == e.texture_state) return e.texture;
+    if (!e.states[state]) {
+        const size_t bytes = static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4;
+        entry copy;
+        if (!room_for(bytes) || !make({0, 0}, opaque, paint, copy, true)) return e.texture;
+        if (copy.inner_texture) SDL_DestroyTexture(copy.inner_texture);
+        if (!copy.texture || copy.w != e.w || copy.h != e.h) {
+            if (copy.texture) SDL_DestroyTexture(copy.texture);
+            return e.texture;
+        }
+        e.states[state] = copy.texture;
+        e.bytes += bytes;
+        bytes_ += bytes;
+    }
+    return e.states[state];
+}
+
+namespace {
+
+// The part of a copy of source [s, s + sw) scaled onto output [d, d + dw) that falls inside
+// [0, limit): the output span clipped, the source span from the pixel the first output pixel
+// shows to the one the last shows (sampled at their centres, as SDL's nearest scaling does); the
+// pixels between may each move by a source pixel. False when nothing shows.
+bool clip_scaled(int& s, int& sw, int& d, int& dw, int limit) {
+    const int lo = std::max(d, 0), hi = std::min(d + dw, limit);
+    if (hi <= lo || sw <= 0 || dw <= 0) return false;
+    if (lo == d && hi == d + dw) return true;
+    const double k = static_cast<double>(sw) / static_cast<double>(dw);
+    const int s0 = static_cast<int>(std::floor((static_cast<double>(lo - d) + 0.5) * k));
+    const int s1 = std::min(sw, static_cast<int>(std::floor((static_cast<double>(hi - d) - 0.5) * k)) + 1);
+    if (s1 <= s0) return false;
+    s += s0;
+    sw = s1 - s0;
+    d = lo;
+    dw = hi - lo;
+    return true;
+}
+
+}  // namespace
 
 bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale) {
     // The origin to whole pixels: one picture serves every place.
@@ -334,18 +386,18 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
     // A picture the cache has no room for is let go once copied (SDL finishes the copy first).
     struct let_go {
         entry& e;
-        ~let_go() {
-            if (e.texture) SDL_DestroyTexture(e.texture);
-            if (e.inner_texture) SDL_DestroyTexture(e.inner_texture);
-        }
+        ~let_go() { destroy_textures(e); }
     } transient{fresh};
-    if (e != &fresh) fresh.texture = fresh.inner_texture = nullptr;
+    const bool cached = e != &fresh;
+    if (cached) fresh.texture = fresh.inner_texture = nullptr;
     e->used = frame_;
     if (!e->texture || alpha == 0) return true;
-    if (e->alpha != alpha) {
-        SDL_SetTextureAlphaMod(e->texture, alpha);
-        e->alpha = alpha;
-    }
+    const int faded = alpha != 255 ? 1 : 0;
+    auto texture = [&](int state) {
+        SDL_Texture* t = texture_in(*e, state, cached, opaque, paint);
+        SDL_SetTextureAlphaMod(t, alpha);
+        return t;
+    };
     const int x = static_cast<int>(ix) + e->x0, y = static_cast<int>(iy) + e->y0;
     if (scale != 1.f) {
         // Grown about the origin.
@@ -353,10 +405,24 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
                                 (phase.y - static_cast<float>(e->y0)) * scale};
         const SDL_FRect dst{qx - centre.x, qy - centre.y, static_cast<float>(e->w) * scale,
                             static_cast<float>(e->h) * scale};
-        if (angle_deg == 0.f)
-            SDL_RenderCopyF(out_, e->texture, nullptr, &dst);
-        else
-            SDL_RenderCopyExF(out_, e->texture, nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
+        if (angle_deg == 0.f) {
+            // In whole pixels as the software renderer takes them.
+            SDL_Rect src{0, 0, e->w, e->h};
+            SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                       static_cast<int>(dst.h)};
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(out_, &ow, &oh);
+            const bool inside = d.x >= 0 && d.y >= 0 && d.x + d.w <= ow && d.y + d.h <= oh;
+            if (!inside && !(clip_scaled(src.x, src.w, d.x, d.w, ow) && clip_scaled(src.y, src.h, d.y, d.h, oh)))
+                return true;
+            SDL_Texture* t = texture(faded | (src.w != d.w || src.h != d.h ? 2 : 0));
+            if (inside)
+                SDL_RenderCopyF(out_, t, nullptr, &dst);
+            else
+                SDL_RenderCopy(out_, t, &src, &d);
+        } else {
+            SDL_RenderCopyExF(out_, texture(faded), nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
+        }
     } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0) {
         // The opaque middle is copied without blending (the software renderer's plain copy is
         // much faster than its blend); the rim around it is blended.
@@ -365,10 +431,11 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
                                    {0, in.y + in.h, e->w, e->h - in.y - in.h},
                                    {0, in.y, in.x, in.h},
                                    {in.x + in.w, in.y, e->w - in.x - in.w, in.h}};
+        SDL_Texture* rim = texture(0);
         for (const SDL_Rect& src : parts) {
             if (src.w <= 0 || src.h <= 0) continue;
             const SDL_Rect dst{x + src.x, y + src.y, src.w, src.h};
-            SDL_RenderCopy(out_, e->texture, &src, &dst);
+            SDL_RenderCopy(out_, rim, &src, &dst);
             ++copies_;
         }
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
@@ -381,12 +448,12 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
         }
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};
-        SDL_RenderCopy(out_, e->texture, nullptr, &dst);
+        SDL_RenderCopy(out_, texture(faded), nullptr, &dst);
     } else {
         const SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(e->w),
                             static_cast<float>(e->h)};
         const SDL_FPoint centre{phase.x - static_cast<float>(e->x0), phase.y - static_cast<float>(e->y0)};
-        SDL_RenderCopyExF(out_, e->texture, nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
+        SDL_RenderCopyExF(out_, texture(faded), nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
     }
     ++copies_;
     return true;
@@ -461,9 +528,8 @@ void renderer::observe(engine& e) {
         if (!s || o.destroyed()) return;
         const painter_registry::world_art art = painters_.world_art_of(s->sprite);
         if (art.takes_colour_of_what_broke) {
-            auto it = shard_colors_.find(o.creation_index());
-            if (it != shard_colors_.end()) {
-                it->second.seen = frame;
+            if (shard_color* known = shard_colors_.find(o.creation_index())) {
+                known->seen = frame;
                 return;
             }
             const vec2 at = o.position().xy();
@@ -473,15 +539,13 @@ void renderer::observe(engine& e) {
                 const float d = (b.at - at).length();
                 if (d < best) best = d, c = b.tint;
             }
-            shard_colors_.emplace(o.creation_index(), shard_color{c, frame});
+            shard_colors_.get(o.creation_index()) = shard_color{c, frame};
             return;
         }
         if (art.solid && (!o.parent() || !o.parent()->sprite_if()) && o.active_in_hierarchy())
             solids_now_.push_back({o.position().xy(), s->tint});
     });
-    if (frame % 60 == 0)
-        for (auto it = shard_colors_.begin(); it != shard_colors_.end();)
-            it = it->second.seen + 60 < frame ? shard_colors_.erase(it) : std::next(it);
+    if (frame % 60 == 0) shard_colors_.forget_if([&](uint64_t, const shard_color& s) { return s.seen + 60 < frame; });
 }
 
 bool renderer::is_pressed(const game_object& b) const {
@@ -663,7 +727,7 @@ void renderer::draw_world(engine& e, const SDL_Rect& vp) {
             f.origin.y - reach > vy1)
             continue;
         world_paint p{batch_, &text_, *o, f, tint, ppu, game_time, tweens_.age(*o)};
-        if (auto it = shard_colors_.find(o->creation_index()); it != shard_colors_.end()) p.source = it->second.tint;
+        if (const shard_color* sc = shard_colors_.find(o->creation_index())) p.source = sc->tint;
         const int32_t bi = base_of_[i];
         const painter_registry::world_art* base = bi >= 0 ? &sprite_art_[static_cast<size_t>(bi)] : nullptr;
         const color base_tint = bi >= 0 ? sprites_[static_cast<size_t>(bi)]->sprite_if()->tint : color{};

@@ -28,7 +28,8 @@
 // (render_painters.h) is painted once into a texture by SDL and copied afterwards with
 // SDL_RenderCopy (sprite_cache below); the rest goes through geometry_batch (few
 // SDL_RenderGeometry calls a frame). Textures are made for cached sprites, glyph atlases (and
-// their copies tinted in a brick number's colours) and labels whose text is new;
+// their copies tinted in a brick number's colours) and labels whose text is new, and on the
+// software output for each further state one of them is first copied in (texture_states.h);
 // textures_created() counts them all, so a steady scene must leave it still. The cache empties
 // itself when the output size changes or SDL reports lost render targets or a lost device;
 // clear_caches() does the same by hand.
@@ -47,6 +48,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "render/index_table.h"
 #include "render/render_batch.h"
 #include "render/render_painters.h"
 #include "render/render_text.h"
@@ -70,6 +72,11 @@ class game_object;
 // Bounded: a new picture first pushes out the least recently used ones not drawn this frame;
 // one that still does not fit within max_entries and max_bytes is painted, copied and let go at
 // once (made again whenever it is drawn), so the cache never holds more than its bound.
+//
+// States (software output): a picture copied faded or scaled, as well as whole, gets a texture for
+// each of these states (texture_states.h), painted again when first needed and counted in its
+// bytes, so that no copy makes SDL map its blit again. A scaled copy that would cross the
+// output's edge is clipped here first: SDL would scale it into a temporary surface of its own.
 //
 // Memory: a picture bigger than scratch_keep_px is painted straight into its own texture's
 // pixels (a streaming texture, locked), so no scratch surface as big as the screen is ever made
@@ -122,7 +129,10 @@ private:
     struct entry {
         SDL_Texture* texture = nullptr;    // null: the picture is empty
         int x0 = 0, y0 = 0, w = 0, h = 0;  // the texture's corner from the snapped origin, its size
-        uint8_t alpha = 255;
+        // The state `texture` is copied in (faded: bit 0, scaled: bit 1; -1 before its first
+        // copy), and the same picture for the other states it is copied in.
+        int texture_state = -1;
+        SDL_Texture* states[4] = {nullptr, nullptr, nullptr, nullptr};
         SDL_Rect inner{0, 0, 0, 0};  // opaque middle, copied unblended (software output only)
         // The opaque middle on a texture of its own that never blends: switching one texture's
         // blend mode to and fro makes the software renderer map its blit again, on the heap,
@@ -134,7 +144,12 @@ private:
     };
     bool draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, bool opaque, paint_fn paint, float scale);
     // Paints the picture into `e` (its texture is the caller's); false when it cannot be made.
-    bool make(vec2 phase, bool opaque, paint_fn paint, entry& e);
+    // `whole_only`: no separate middle (a copy for another state).
+    bool make(vec2 phase, bool opaque, paint_fn paint, entry& e, bool whole_only = false);
+    // The texture of `e` for copies in `state` (faded: bit 0, scaled: bit 1); e's own when it
+    // cannot be made.
+    SDL_Texture* texture_in(entry& e, int state, bool cached, bool opaque, paint_fn paint);
+    static void destroy_textures(entry& e);
     // Paints a picture measured as `e` (x0, y0, w, h set) into `dst` (w x h, ARGB8888, clear),
     // through `b` and `t` on `r`, a software renderer drawing into `dst`; then straightens it.
     void paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch& b, text_system* t, vec2 phase, bool opaque,
@@ -273,7 +288,7 @@ private:
         color tint;
         uint64_t seen;
     };
-    std::unordered_map<uint64_t, shard_color> shard_colors_;
+    index_table<shard_color> shard_colors_;  // by creation index
 };
 
 // A renderer that draws into memory (tests, benchmarks, headless screenshots). Needs no video

@@ -173,7 +173,9 @@ TEST(RenderLetterbox, BarsOnlyBesideAnOutputWiderThanNineBySixteen) {
 
 // --- textures -------------------------------------------------------------------------------
 
-TEST(RenderTextures, AnUnchangedLabelMakesNoTextureAndANewTextMakesOne) {
+// A new text makes the textures of one label: on the software renderer a light label and its
+// shadow are copied in two modulation states, each from a texture of its own (texture_states.h).
+TEST(RenderTextures, AnUnchangedLabelMakesNoTextureAndANewTextMakesItsOwn) {
     render_fixture f;
     ASSERT_TRUE(f.start_level(keys::mode_level, 3, map_text("STARS 10/20\n", {{first_cell, 1}}),
                               health_text([](int) { return 5; })));
@@ -185,7 +187,7 @@ TEST(RenderTextures, AnUnchangedLabelMakesNoTextureAndANewTextMakesOne) {
     struct {
         const char* text;  // what the label holds on the next frame
         uint64_t new_textures;
-    } frames[] = {{"Tap to aim", 0}, {"Tap to aim", 0}, {"Aim again", 1}, {"Aim again", 0}};
+    } frames[] = {{"Tap to aim", 0}, {"Tap to aim", 0}, {"Aim again", 2}, {"Aim again", 0}};
     uint64_t before = settled;
     for (const auto& fr : frames) {
         SCOPED_TRACE(fr.text);

@@ -17,15 +17,16 @@
 //   volley asserts that frame too.
 // - Enough counted frames are asserted that the claim cannot pass on an empty volley.
 //
-// Known and left, so two cases are disabled until they are gone (run them with
-// --gtest_also_run_disabled_tests):
-// - In arcade turns Box2D's broad-phase tree still grows when a pooled ball's body is switched
-//   on (b2DynamicTree::InsertLeaf, twice in about 900 frames), until pooled bodies stay out of
-//   the world.
-// - Drawn, about 42 allocations a frame are left (from about 2,300), all inside SDL's software
-//   renderer: a texture whose tint or alpha changes between two copies has its blit mapped
-//   again, and the map registers with the target surface on the heap (the glyph atlas tinted
-//   label by label, fading sprites).
+// Drawn, the frames are counted with observe() and draw() inside. SDL's software renderer keeps
+// each texture's blit onto the output mapped, and maps it again, registering the map with the
+// output on the heap, whenever a copy comes in other modulation or scaling flags than the copy
+// before; so the renderer keeps a texture per state a picture is copied in (glyph sheets, labels
+// and their shadows, fading or swelling pictures) and clips scaled copies to the output itself.
+//
+// Known and left, so one case is disabled until it is gone (run it with
+// --gtest_also_run_disabled_tests): in arcade turns Box2D's broad-phase tree still grows when a
+// pooled ball's body is switched on (b2DynamicTree::InsertLeaf, twice in about 900 frames),
+// until pooled bodies stay out of the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,7 +156,7 @@ TEST(AllocPlay, DISABLED_LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothing
 
 // The same volley drawn as the headless screenshot run draws it (software renderer, 540 x 960):
 // the renderer watches every frame of the warm-up game and draws every one of the counted volley.
-TEST(AllocPlay, DISABLED_AHundredBallVolleyOnLevel51DrawnByTheRendererAllocatesNothingOnceSteady) {
+TEST(AllocPlay, AHundredBallVolleyOnLevel51DrawnByTheRendererAllocatesNothingOnceSteady) {
     if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
     play_fixture f(7);
     f.e->res().levels_dir = std::string(VB_SOURCE_DIR) + "/data/levels";
@@ -163,6 +164,7 @@ TEST(AllocPlay, DISABLED_AHundredBallVolleyOnLevel51DrawnByTheRendererAllocatesN
     ASSERT_TRUE(target.ok());
     renderer view(target.sdl());
     register_game_art(view.painters());
+    ASSERT_TRUE(view.text_ok()) << "without the font no text is drawn, and the count would leave it out";
     auto draw = [&] {
         view.observe(*f.e);
         view.draw(*f.e);
