@@ -17,11 +17,13 @@
 //   volley asserts that frame too.
 // - Enough counted frames are asserted that the claim cannot pass on an empty volley.
 //
-// Known and left, so two cases are disabled until they are gone (run them with
+// - Later arcade turns hold more balls than any before them (pick-ups add balls), so what grows
+//   with the number of balls at once must have had its room made beforehand, not reached in the
+//   warm-up: Box2D's broad-phase (made roomy while the world is empty), the frames of the bricks'
+//   hit animations and of the catcher's glides (kept from the scene's start).
+//
+// Known and left, so one case is disabled until it is gone (run it with
 // --gtest_also_run_disabled_tests):
-// - In arcade turns Box2D's broad-phase tree still grows when a pooled ball's body is switched
-//   on (b2DynamicTree::InsertLeaf, twice in about 900 frames), until pooled bodies stay out of
-//   the world.
 // - Drawn, about 42 allocations a frame are left (from about 2,300), all inside SDL's software
 //   renderer: a texture whose tint or alpha changes between two copies has its blit mapped
 //   again, and the map registers with the target surface on the heap (the glyph atlas tinted
@@ -112,7 +114,7 @@ TEST(AllocPlay, AHundredBallVolleyOnLevel51AllocatesNothingOnceSteady) {
     EXPECT_EQ(t.other_allocations, 0);
 }
 
-TEST(AllocPlay, DISABLED_LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceSteady) {
+TEST(AllocPlay, LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceSteady) {
     if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
     play_fixture f(7);
     f.start(keys::mode_arcade);
