@@ -165,9 +165,10 @@ public:
     static constexpr int velocity_iterations = 8;
     static constexpr int position_iterations = 3;
     // Colliders each world holds at once without growing (powers of two). The arcade play
-    // scene, every pooled object counted, holds 755 colliders and 980 seen by the line cast.
+    // scene, every pooled object counted as if all were in play at once, holds 755 colliders
+    // and 980 seen by the line cast (in play at most 170 and 355 have been seen).
     static constexpr int colliders_with_room = 1024;
-    static constexpr int cast_colliders_with_room = 2048;
+    static constexpr int cast_colliders_with_room = 1024;
 
     explicit physics_world(engine& e);
     ~physics_world();

@@ -16,7 +16,6 @@
 //   best score) and opens the end panels; nothing of that repeats within a volley. The level-51
 //   volley asserts that frame too.
 // - Enough counted frames are asserted that the claim cannot pass on an empty volley.
-//
 // - Later arcade turns hold more balls than any before them (pick-ups add balls), so what grows
 //   with the number of balls at once must have had its room made beforehand, not reached in the
 //   warm-up: Box2D's broad-phase (made roomy while the world is empty), the frames of the bricks'
