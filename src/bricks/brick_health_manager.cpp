@@ -76,6 +76,22 @@ int brick_health_manager::band_index(const std::string& mode, int health) {
     return -1;
 }
 
+namespace {
+// Per thread, as the frame pool is.
+thread_local std::size_t bricks_awake = 0;
+thread_local std::size_t hit_frame_bytes = 0;
+}  // namespace
+
+void brick_health_manager::awake() {
+    if (bricks_awake++ > 0) return;
+    hit_frame_bytes = hit_animation_end().frame_bytes();  // never started: nothing of it runs
+    routine_frames::reserve(hit_frame_bytes, hit_animations_with_room);
+}
+
+void brick_health_manager::on_destroy() {
+    if (--bricks_awake == 0) routine_frames::release(hit_frame_bytes, hit_animations_with_room);
+}
+
 void brick_health_manager::on_enable() {
     if (game_manager* gm = game_manager::instance) brick_health = gm->level;
     // A pooled brick broken mid-hit lost the routine that would have ended its animation.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/broad_phase_room.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 
@@ -79,6 +80,9 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
     size_t warmed_body = 0, warmed_cast_body = 0;
 
     impl(engine& e, physics_stats& s) : eng(e), stats(s) {
+        // Before the listener and the filter: the room's own contacts are no game object's.
+        make_room(world, colliders_with_room, true);
+        make_room(cast_world, cast_colliders_with_room, false);
         world.SetContactListener(this);
         world.SetContactFilter(this);
         events.reserve(4096);

@@ -18,6 +18,10 @@
 // - Speed keeping: after every step each free ball (gravity off, moving) is put back on the speed
 //   last given to it through set_velocity, at least `min_angle_deg` off horizontal.
 // - Line cast: 2D colliders collide with nothing and are seen only by line_cast_all.
+// - Room: the worlds are made with room for `colliders_with_room` colliders and half as many
+//   contacts, and `cast_colliders_with_room` 2D colliders, at once, so that bodies coming out of
+//   a pool never make Box2D grow its broad-phase in play; the game plays exactly as without the
+//   room (engine/broad_phase_room.h). A scene holding more grows it as Box2D always does.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -160,6 +164,11 @@ public:
     static constexpr float fixed_step_seconds = 1.f / 120.f;
     static constexpr int velocity_iterations = 8;
     static constexpr int position_iterations = 3;
+    // Colliders each world holds at once without growing (powers of two). The arcade play
+    // scene, every pooled object counted as if all were in play at once, holds 755 colliders
+    // and 980 seen by the line cast (in play at most 170 and 355 have been seen).
+    static constexpr int colliders_with_room = 1024;
+    static constexpr int cast_colliders_with_room = 1024;
 
     explicit physics_world(engine& e);
     ~physics_world();

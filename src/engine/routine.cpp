@@ -1,5 +1,6 @@
 #include "engine/routine.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vb::routine_frames {
@@ -26,6 +27,8 @@ struct free_block {
 struct lists {
     free_block* head[classes] = {};
     std::size_t count = 0;
+    std::size_t spare[classes] = {};  // kept blocks of reservations released, for the next ones
+    std::size_t last_bytes = 0;
     ~lists() {
         for (free_block*& h : head)
             while (h) ::operator delete(std::exchange(h, h->next));
@@ -44,6 +47,7 @@ constexpr bool pooled = true;
 }  // namespace
 
 void* take(std::size_t bytes) {
+    free_lists.last_bytes = bytes;
     const int c = pooled ? class_of(bytes) : -1;
     if (c < 0) return ::operator new(bytes);
     lists& l = free_lists;
@@ -64,5 +68,24 @@ void give(void* block, std::size_t bytes) noexcept {
 }
 
 std::size_t kept() { return free_lists.count; }
+
+void reserve(std::size_t bytes, std::size_t count) {
+    const int c = pooled ? class_of(bytes) : -1;
+    if (c < 0) return;
+    lists& l = free_lists;
+    const std::size_t reused = std::min(count, l.spare[c]);
+    l.spare[c] -= reused;
+    for (std::size_t i = reused; i < count; ++i) {
+        l.head[c] = new (::operator new(size_of(c))) free_block{l.head[c]};
+        ++l.count;
+    }
+}
+
+void release(std::size_t bytes, std::size_t count) noexcept {
+    const int c = pooled ? class_of(bytes) : -1;
+    if (c >= 0) free_lists.spare[c] += count;
+}
+
+std::size_t last_taken() noexcept { return free_lists.last_bytes; }
 
 }  // namespace vb::routine_frames

@@ -20,7 +20,8 @@
 // - Capture nothing by reference that may die before the routine does; behaviours own the data.
 // - Frames come from free lists by size class (routine_frames), not from the heap each time: a
 //   routine started in every contact costs no allocation once as many of its size have lived at
-//   once as will again. The lists keep what they were given until their thread ends.
+//   once as will again, or as many as were reserved. The lists keep what they were given until
+//   their thread ends.
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,14 @@ void* take(std::size_t bytes);
 void give(void* block, std::size_t bytes) noexcept;
 // Blocks kept for reuse in this thread, over every class (for tests and figures).
 std::size_t kept();
+// Room for `count` frames of `bytes` each, made now, so that that many more can be alive at once
+// than without it before the heap is asked again (frames of other routines share the room).
+// release() hands it back for a later reserve() of the same class; the blocks stay kept. Nothing
+// happens where frames are not pooled (AddressSanitizer).
+void reserve(std::size_t bytes, std::size_t count);
+void release(std::size_t bytes, std::size_t count) noexcept;
+// The bytes of the latest take() on this thread: the frame size of a routine just called.
+std::size_t last_taken() noexcept;
 }  // namespace routine_frames
 
 enum class wait_kind : uint8_t { none, seconds, end_of_frame, next_frame };
@@ -48,6 +57,8 @@ public:
         double resume_at = 0;    // game clock, for wait_kind::seconds
         uint64_t set_frame = 0;  // frame in which the wait was set
         uint64_t set_tick = 0;   // engine phase tick when the wait was set
+        // The frame is taken right before the promise is made in it, on the same thread.
+        std::size_t frame_bytes = routine_frames::last_taken();
 
         static void* operator new(std::size_t bytes) { return routine_frames::take(bytes); }
         static void operator delete(void* block, std::size_t bytes) noexcept { routine_frames::give(block, bytes); }
@@ -76,6 +87,9 @@ public:
         if (h_) h_.destroy();
     }
     handle_type release() { return std::exchange(h_, {}); }
+    // The size its frame was asked for: what routine_frames::reserve() needs to keep room for
+    // more of the same routine (call the routine, read this, let it go unstarted).
+    std::size_t frame_bytes() const { return h_ ? h_.promise().frame_bytes : 0; }
 
 private:
     handle_type h_{};

@@ -4,6 +4,7 @@
 
 #include "board/play_layout.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/object_polling.h"
 #include "shooting/ball_common_script.h"
 #include "shooting/ball_controller.h"
 
@@ -25,6 +26,19 @@ game_object* Ball_stoper::launch_ball() const {
     ball_controller* bc = controller();
     return bc ? &bc->object() : nullptr;
 }
+
+void Ball_stoper::start() {
+    // The pool has filled by now: it is made before the catcher, and starts first.
+    std::size_t balls = 1;
+    if (object_polling* pool = object_polling::instance)
+        balls += static_cast<std::size_t>(std::count_if(pool->pooled_objects.begin(), pool->pooled_objects.end(),
+                                                        [](const game_object* o) { return o->tag == "Extra_Balls"; }));
+    glide_frame_bytes_ = MoveOverSpeed(nullptr, {}, 0).frame_bytes();  // never started
+    routine_frames::reserve(glide_frame_bytes_, balls);
+    glides_with_room_ = balls;
+}
+
+void Ball_stoper::on_destroy() { routine_frames::release(glide_frame_bytes_, glides_with_room_); }
 
 void Ball_stoper::on_collision_enter(game_object& other) {
     if (other.tag != "Extra_Balls") return;

@@ -3,6 +3,12 @@
 // shot fixes the next launch point and turns the shot to wait; every collected ball glides to
 // the launch ball at 20 u/s and is switched off there. A ball with chance mark 2 bounces back
 // into play once.
+//
+// Every ball in the pool may glide home at once: from its start the catcher keeps room for one
+// glide routine per pooled ball and the launch ball, so that no collected ball waits on the heap
+// for its routine's frame.
+#include <cstddef>
+
 #include "engine/engine.h"
 
 namespace vb {
@@ -20,6 +26,8 @@ public:
 
     static constexpr float glide_speed = 20.f;
 
+    void start() override;
+    void on_destroy() override;
     void on_collision_enter(game_object& other) override;
     void on_collision_exit(game_object& other) override;
 
@@ -31,6 +39,8 @@ private:
     game_manager* gm() const;
     game_object* launch_ball() const;
     void collect(game_object& b, ball_common_script* marks);
+    std::size_t glides_with_room_ = 0;
+    std::size_t glide_frame_bytes_ = 0;
 };
 
 }  // namespace vb

@@ -16,17 +16,16 @@
 //   best score) and opens the end panels; nothing of that repeats within a volley. The level-51
 //   volley asserts that frame too.
 // - Enough counted frames are asserted that the claim cannot pass on an empty volley.
+// - Later arcade turns hold more balls than any before them (pick-ups add balls), so what grows
+//   with the number of balls at once must have had its room made beforehand, not reached in the
+//   warm-up: Box2D's broad-phase (made roomy while the world is empty), the frames of the bricks'
+//   hit animations and of the catcher's glides (kept from the scene's start).
 //
 // Drawn, the frames are counted with observe() and draw() inside. SDL's software renderer keeps
 // each texture's blit onto the output mapped, and maps it again, registering the map with the
 // output on the heap, whenever a copy comes in other modulation or scaling flags than the copy
 // before; so the renderer keeps a texture per state a picture is copied in (glyph sheets, labels
 // and their shadows, fading or swelling pictures) and clips scaled copies to the output itself.
-//
-// Known and left, so one case is disabled until it is gone (run it with
-// --gtest_also_run_disabled_tests): in arcade turns Box2D's broad-phase tree still grows when a
-// pooled ball's body is switched on (b2DynamicTree::InsertLeaf, twice in about 900 frames),
-// until pooled bodies stay out of the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,7 +112,7 @@ TEST(AllocPlay, AHundredBallVolleyOnLevel51AllocatesNothingOnceSteady) {
     EXPECT_EQ(t.other_allocations, 0);
 }
 
-TEST(AllocPlay, DISABLED_LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceSteady) {
+TEST(AllocPlay, LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceSteady) {
     if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
     play_fixture f(7);
     f.start(keys::mode_arcade);

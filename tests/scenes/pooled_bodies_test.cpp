@@ -5,6 +5,7 @@
 // after the volley came home.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "gameplay/object_polling.h"
@@ -67,6 +68,26 @@ TEST_P(pooled_bodies, only_objects_in_play_have_bodies_in_the_world) {
         60 * 180));
     f.frames(2);
     expect_only_active("volley home");
+}
+
+// Each world is made with room for a number of colliders at once (physics_world); a scene whose
+// pools, switched on all together, held more would make Box2D grow its broad-phase in play.
+TEST_P(pooled_bodies, every_collider_of_the_scene_fits_the_room_made_for_its_world) {
+    const pool_case c = GetParam();
+    play_fixture f(3);
+    f.e->res().levels_dir = std::string(VB_SOURCE_DIR) + "/data/levels";
+    f.start(c.mode, c.level);
+    ASSERT_TRUE(f.run_until([&] { return f.gm().tap_to_start_game; }, 60));
+    size_t contact = 0, cast = 0;
+    f.e->for_each_object([&](const game_object& o) {
+        if (o.destroyed()) return;
+        contact += o.collider_count();
+        cast += o.collider_2d_count();
+    });
+    std::printf("%s level %d: %zu colliders, %zu seen by the line cast\n", c.mode, c.level, contact, cast);
+    EXPECT_GE(contact, 300u);  // the pools are in: this is not an empty scene
+    EXPECT_LE(contact, static_cast<size_t>(physics_world::colliders_with_room));
+    EXPECT_LE(cast, static_cast<size_t>(physics_world::cast_colliders_with_room));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayScene, pooled_bodies,
