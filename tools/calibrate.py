@@ -13,7 +13,8 @@ Every scale of a level is played from the same seeds (common random numbers), so
 is a deterministic, nearly monotone function of the scale. Every figure is one of 100 runs,
 stopped early only once its side of the target band is certain (see fit_scale); the search
 starts from the scale the calibration file holds for the level (adjusted to the board's new
-total health when it changed; --fresh starts from 1), so an unchanged board costs one figure.
+total health when it changed), so an unchanged board costs one figure; a level without a line
+(or with --fresh) starts from the total health of a calibrated neighbour, else from scale 1.
 Then the marks: 2 stars at the casual median clear score, 3 stars where the
 good model earns them on at least 35 % of its clears and the casual one on at most 20 %; a level
 where no mark does both is flagged (its board must change). Hundred-balls levels (51-59) keep
@@ -52,10 +53,14 @@ HUNDRED = range(51, 60)
 TOLERANCE = 4.0  # points off the target line a final clear rate may be
 FINAL_RUNS = int(os.environ.get("VB_CAL_FINAL", 100))  # runs of every casual figure the search keeps
 CHUNK_RUNS = int(os.environ.get("VB_CAL_CHUNK", 20))  # a probe's runs are played this many at a time
+# Runs of the short probes that place a search with no scale of its own to start from: the
+# bracket, then one interpolation.
+LOCATE_RUNS = tuple(int(x) for x in os.environ.get("VB_CAL_LOCATE", "20,40").split(","))
 MAX_PROBES = int(os.environ.get("VB_CAL_PROBES", 10))  # most probes of one level
 # How fast the logit of the casual clear rate falls per unit of log scale on a typical board
 # (4 to 9 measured on levels 35 and 46): sizes the first step away from a single probe.
 PRIOR_SLOPE = 6.0
+NEIGHBOURS = 3  # how far a calibrated level may be to give a board without a line its first probe
 GOOD_RUNS = int(os.environ.get("VB_CAL_GOOD", 40))
 HUNDRED_RUNS = {"casual": 100, "good": 60}
 MIN_SCALE, MAX_SCALE = 0.2, 12.0
@@ -130,6 +135,7 @@ class Bot:
         self.cache = {}  # (level, scale, skill) -> {run: record}
         self.lock = threading.Lock()
         self.seconds = {}  # level -> CPU seconds of its bot calls (the bot, its workers and forks)
+        self.found = {}  # level -> total health at its calibrated scale
         self.store = os.path.join(store, digest(path)) if store else None
         # The cores are shared among the levels being calibrated: when fewer levels than cores are
         # left, each bot call plays its runs on several workers (a run's result does not depend
@@ -221,22 +227,27 @@ def logit(p):
     return math.log(p / (1.0 - p))
 
 
-def fit_scale(bot, level, log, start=None):
+def fit_scale(bot, level, log, start=None, trusted=None):
     """The scale whose casual clear rate on FINAL_RUNS runs lies nearest the target.
 
-    Every probe is a FINAL_RUNS-run figure played in chunks of CHUNK_RUNS and stopped as soon as
-    its outcome against the band (target +- TOLERANCE) is certain: once the clears so far lie
-    above the band, or the losses so far leave it no way up to it, the rest of the runs cannot
-    change its side. A stopped probe still gives its side for sure, and its rate on the runs it
-    played for the next guess; only a probe played whole can end the search. No shorter figure
-    places the search: the first 20 runs of a scale can sit 20 points off its 100, on every
-    scale at once (the runs share their random numbers). Guesses interpolate between the nearest
-    probes on either side on a logit axis of the rate against the log of the scale; with the
-    probes all on one side they step outward on the slope the probes show (a prior while there
-    is one probe), further each time. The first probe is `start` (the scale of the board's last
-    calibration, when there is one) or 1. It stops at a whole probe in the band, after
-    MAX_PROBES probes, or when the bracket is narrower than the health rounding can resolve; the
-    answer is the whole probe nearest the target (one is played if none was)."""
+    A trusted `start` (the scale of the board's last calibration, the board unchanged) is played
+    first as a probe of 100. Otherwise short probes place the search from `start` (a guess) or 1:
+    LOCATE_RUNS[0] runs a step, in steps of up to 2, until they lie on both sides of the target,
+    then one interpolation of LOCATE_RUNS[1] runs between them. Their figures only place it: the
+    first 20 runs of a scale can sit 20 points off its 100, on every scale at once (the runs
+    share their random numbers).
+    From then on every probe is a FINAL_RUNS-run figure played in chunks of CHUNK_RUNS and
+    stopped as soon as its outcome against the band (target +- TOLERANCE) is certain: once the
+    clears so far lie above the band, or the losses so far leave it no way up to it, the rest of
+    the runs cannot change its side. A stopped probe gives its side for sure, and its rate on the
+    runs it played for the next guess; only a probe played whole ends the search. Guesses
+    interpolate between the nearest such probes on either side on a logit axis of the rate
+    against the log of the scale; with them all on one side they step outward on the slope the
+    probes show (the short probes', or a prior), further each time. It stops at a whole probe in
+    the band, after MAX_PROBES probes, or when the bracket is narrower than the health rounding
+    can resolve; the answer is the whole probe nearest the target (one is played if none was)."""
+    if trusted is None:
+        trusted = start is not None
     want = target(level)
     goal = logit(min(0.995, max(0.005, want / 100.0)))
     probes = {}  # scale -> (clears, runs played)
@@ -267,6 +278,16 @@ def fit_scale(bot, level, log, start=None):
         log("level %d: scale %.3f casual %.0f%% of %d (target %.0f%%)" % (level, x, 100.0 * c / n, n, want))
         return x
 
+    def short(x, n):
+        """A probe of n runs: it places the search, it never ends it."""
+        x = round(min(MAX_SCALE, max(MIN_SCALE, x)), 3)
+        c = sum(r["result"] == "clear" for r in bot.runs(level, x, "casual", n))
+        if probes.get(x, (0, 0))[1] <= n:
+            probes[x] = (c, n)
+        log("level %d: scale %.3f casual %.0f%% of %d, placing (target %.0f%%)" % (
+            level, x, 100.0 * c / n, n, want))
+        return x
+
     def slope_between(a, b):
         s = (y(a) - y(b)) / math.log(b / a) if a != b else 0
         return min(4 * PRIOR_SLOPE, max(PRIOR_SLOPE / 4, s)) if s > 0 else PRIOR_SLOPE
@@ -278,7 +299,29 @@ def fit_scale(bot, level, log, start=None):
         return math.exp(math.log(lo) + t * (math.log(hi) - math.log(lo)))
 
     slope = PRIOR_SLOPE
-    x = measure(start if start else 1.0)
+    if trusted:
+        x = measure(start)
+    else:
+        # Short probes place the first whole one: from the first guess in steps of up to 2 until
+        # they lie on both sides of the target, then one interpolation of more runs between them.
+        x = short(start or 1.0, LOCATE_RUNS[0])
+        for _ in range(8):
+            easy = [p for p in probes if rate_of(p) > want]
+            hard = [p for p in probes if rate_of(p) <= want]
+            if (easy and hard) or x in (MIN_SCALE, MAX_SCALE):
+                break
+            step = min(math.log(2.0), max(0.05, abs(y(x) - goal) / PRIOR_SLOPE))
+            x = short(x * math.exp(step if easy else -step), LOCATE_RUNS[0])
+        for n in LOCATE_RUNS[1:]:
+            easy = [p for p in probes if rate_of(p) > want]
+            hard = [p for p in probes if rate_of(p) <= want]
+            if not (easy and hard):
+                break
+            lo, hi = max(easy), min(hard)
+            lo, hi = min(lo, hi), max(lo, hi)
+            slope = slope_between(lo, hi)
+            x = short(between(lo, hi), n)
+        x = measure(x)
     walk = 1.0
     for _ in range(MAX_PROBES):
         if probes[x][1] >= FINAL_RUNS and abs(rate_of(x) - want) <= TOLERANCE:
@@ -364,20 +407,34 @@ def rates(recs, s2, s3):
 
 
 def start_scale(previous, health, bricks):
-    """The first probe's scale from the board's line in the last calibration (None without one):
-    its scale when the board has the same bricks and raw health (then, played by the same bot,
-    it lands where it did), else the scale that gives the board the total health it had."""
+    """(scale, same board) for the first probe from the board's line in the last calibration
+    ((None, False) without one): its scale when the board has the same bricks and raw health
+    (then, played by the same bot, it lands where it did), else the scale that gives the board
+    the total health it had, a guess to be placed by short probes."""
     if not previous:
-        return None
+        return None, False
     scale, kv = previous[1], previous[4]
     try:
         old_raw, old_bricks = int(kv["health_raw"]), int(kv["bricks"])
     except (KeyError, ValueError):
-        return scale
+        return scale, False
     new_raw = total_health(health, bricks, 1.0)
-    if (old_raw, old_bricks) == (new_raw, len(bricks)) or new_raw <= 0:
-        return scale
-    return min(MAX_SCALE, max(MIN_SCALE, scale * old_raw / new_raw))
+    if (old_raw, old_bricks) == (new_raw, len(bricks)):
+        return scale, True
+    if new_raw <= 0:
+        return scale, False
+    return min(MAX_SCALE, max(MIN_SCALE, scale * old_raw / new_raw)), False
+
+
+def neighbour_start(bot, level, raw_health):
+    """Without a line of its own, a board starts at the total health of the nearest level (up to
+    NEIGHBOURS away) calibrated so far: total health is the best single predictor of a board's
+    difficulty, and the target moves little between neighbours. None (scale 1) without one."""
+    with bot.lock:
+        near = sorted((abs(lv - level), lv) for lv in bot.found if abs(lv - level) <= NEIGHBOURS)
+        if not near or raw_health <= 0:
+            return None
+        return min(MAX_SCALE, max(MIN_SCALE, bot.found[near[0][1]] / raw_health))
 
 
 def calibrate_level(bot, raw_dir, level, log, previous=None):
@@ -396,7 +453,12 @@ def calibrate_one(bot, raw_dir, level, log, previous=None):
         casual = bot.runs(level, scale, "casual", HUNDRED_RUNS["casual"])
         good = bot.runs(level, scale, "good", HUNDRED_RUNS["good"])
     else:
-        scale = fit_scale(bot, level, log, start_scale(previous, health, bricks))
+        start, trusted = start_scale(previous, health, bricks)
+        if start is None:
+            start, trusted = neighbour_start(bot, level, total_health(health, bricks, 1.0)), False
+        scale = fit_scale(bot, level, log, start, trusted)
+        with bot.lock:
+            bot.found[level] = total_health(health, bricks, scale)
         casual = bot.runs(level, scale, "casual", FINAL_RUNS)
         good = bot.runs(level, scale, "good", GOOD_RUNS)
     s2, s3, notes = marks(casual, good, hundred)

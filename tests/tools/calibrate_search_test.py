@@ -5,16 +5,20 @@ scale s when its draw u_r lies under p(s). The first 20 draws can sit well off t
 sample (a lucky or unlucky start), which is what sent the search off the line on the real boards:
 the bracket from 20 runs was trusted at 100. Each case must end with a 100-run rate within the
 tolerance of the target line wherever the response crosses it, and rest on a probe played whole;
-a probe stopped early must have been on the side of the band its whole figure lies on; and a
-search that starts from a scale already on the line (the last calibration of an unchanged board)
-plays that one figure and nothing else."""
+a probe of 100 stopped early must have been on the side of the band its whole figure lies on;
+and a search that starts from a scale already on the line (the last calibration of an unchanged
+board) plays that one figure and nothing else."""
 import math
 import os
 import random
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import calibrate  # noqa: E402
+
+
+PROBE = re.compile(r"level \d+: scale ([\d.]+) casual \d+% of (\d+) \(target")
 
 
 class StandInBot:
@@ -45,7 +49,8 @@ def dented(mid, width, at, depth):
     return lambda s: max(0.0, base(s) - depth * math.exp(-((math.log(s) - math.log(at)) / 0.03) ** 2))
 
 
-# name, level, p(scale), bias of the first 20 draws, the first probe (None: scale 1)
+# name, level, p(scale), bias of the first 20 draws, the first guess (None: scale 1) from a
+# changed board (short probes place it)
 CASES = [
     ("short runs look easier", 30, logistic(1.07, 0.06), -0.25, None),
     ("short runs look harder", 46, logistic(1.0, 0.08), +0.25, None),
@@ -64,14 +69,18 @@ def main():
         for seed in range(4):
             searches += 1
             bot = StandInBot(p, bias, seed)
-            s = calibrate.fit_scale(bot, level, lambda msg: None, start)
+            lines = []
+            s = calibrate.fit_scale(bot, level, lines.append, start, False)
             whole = bot.played.get(s, 0) >= calibrate.FINAL_RUNS
             want = calibrate.target(level)
             rate = calibrate.clear_rate(bot.runs(level, s, "casual", calibrate.FINAL_RUNS))
             off = rate - want
             # A probe cut short must lie outside the band by its whole figure.
-            wrong_stops = [x for x, n in bot.played.items() if n < calibrate.FINAL_RUNS and
-                           abs(bot.rate(x) - want) <= calibrate.TOLERANCE]
+            # The search's log names each probe of 100 with the runs it played (short probes that
+            # only place the search say so).
+            probes = [m.groups() for m in map(PROBE.match, lines) if m]
+            wrong_stops = [float(x) for x, n in probes if int(n) < calibrate.FINAL_RUNS and
+                           abs(bot.rate(float(x)) - want) <= calibrate.TOLERANCE]
             ok = abs(off) <= calibrate.TOLERANCE and whole and not wrong_stops
             print("%s %s (level %d, seed %d): scale %.3f, rate %.0f%%, %+.0f off the line, %d runs%s%s" % (
                 "ok  " if ok else "FAIL", name, level, seed, s, rate, off, sum(bot.played.values()),
@@ -80,7 +89,7 @@ def main():
             failed += not ok
             # Started where it ends, the search plays one whole figure there.
             bot = StandInBot(p, bias, seed)
-            again = calibrate.fit_scale(bot, level, lambda msg: None, s)
+            again = calibrate.fit_scale(bot, level, lambda msg: None, s, True)
             if again != s or bot.played != {s: calibrate.FINAL_RUNS}:
                 print("FAIL %s (level %d, seed %d): started on the line at %.3f, it played %s and answered %.3f" % (
                     name, level, seed, s, bot.played, again))
