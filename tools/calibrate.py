@@ -3,15 +3,19 @@
 level bot (tools/level_bot.cpp), and writes tools/level_calibration.txt and the level report.
 
     python3 tools/calibrate.py --bot build/level_bot --raw DIR [-j N] [--only L ...]
-                               [--figures FILE] [--seed S]
+                               [--figures FILE] [--seed S] [--fresh]
 
 DIR holds the raw boards (scale 1: `python3 tools/make_levels.py --unscaled --out DIR`). For each
-level 1-50 the health scale is bisected until the casual model's clear rate lies on the target
+level 1-50 the health scale is searched until the casual model's clear rate lies on the target
 line, 95 % at level 1 falling straight to 35 % at level 50. A cell of health h > 0 plays with
 health max(1, int(h * scale + 0.5)), the rule make_levels.py applies when it writes data/levels.
 Every scale of a level is played from the same seeds (common random numbers), so the clear rate
-is a deterministic, nearly monotone function of the scale; early steps play few runs, the final
-figure at least 100. Then the marks: 2 stars at the casual median clear score, 3 stars where the
+is a deterministic, nearly monotone function of the scale. Every figure is one of 100 runs,
+stopped early only once its side of the target band is certain (see fit_scale); the search
+starts from the scale the calibration file holds for the level (adjusted to the board's new
+total health when it changed), so an unchanged board costs one figure; a level without a line
+(or with --fresh) starts from the total health of a calibrated neighbour, else from scale 1.
+Then the marks: 2 stars at the casual median clear score, 3 stars where the
 good model earns them on at least 35 % of its clears and the casual one on at most 20 %; a level
 where no mark does both is flagged (its board must change). Hundred-balls levels (51-59) keep
 scale 1 and take their marks from single-shot percentiles: 2 stars near the casual median, 3
@@ -19,11 +23,15 @@ near the good model's 75th percentile.
 
 Output: tools/level_calibration.txt (LEVEL SCALE STAR2 STAR3 key=value..., read by
 make_levels.py), docs/levels/README.md (the report) and docs/levels/clear_rate.png (the chart).
---report-only redraws the report and chart from an existing calibration file.
+--report-only redraws the report and chart from an existing calibration file. Played runs are
+kept in a store folder (level_runs next to the bot, or --store; --no-store keeps none) under
+the digests of the bot binary and the scaled board: a board calibrated before by the same bot
+plays nothing again. bot_seconds and the header's bot CPU are the CPU time of the bot calls.
 Only the Python 3 standard library is used.
 """
 import argparse
 import concurrent.futures
+import hashlib
 import math
 import os
 import shutil
@@ -43,9 +51,16 @@ LEVEL_MODE = range(1, 51)
 HUNDRED = range(51, 60)
 
 TOLERANCE = 4.0  # points off the target line a final clear rate may be
-STEP_RUNS = tuple(int(x) for x in os.environ.get("VB_CAL_STEPS", "20,20,40").split(","))  # runs of the bracket and of two refinements, then the final figure
-FINAL_RUNS = int(os.environ.get("VB_CAL_FINAL", 100))
-FINAL_STEPS = int(os.environ.get("VB_CAL_FINAL_STEPS", 8))  # most full-count steps of one level
+FINAL_RUNS = int(os.environ.get("VB_CAL_FINAL", 100))  # runs of every casual figure the search keeps
+CHUNK_RUNS = int(os.environ.get("VB_CAL_CHUNK", 20))  # a probe's runs are played this many at a time
+# Runs of the short probes that place a search with no scale of its own to start from: the
+# bracket, then one interpolation.
+LOCATE_RUNS = tuple(int(x) for x in os.environ.get("VB_CAL_LOCATE", "20,40").split(","))
+MAX_PROBES = int(os.environ.get("VB_CAL_PROBES", 10))  # most probes of one level
+# How fast the logit of the casual clear rate falls per unit of log scale on a typical board
+# (4 to 9 measured on levels 35 and 46): sizes the first step away from a single probe.
+PRIOR_SLOPE = 6.0
+NEIGHBOURS = 3  # how far a calibrated level may be to give a board without a line its first probe
 GOOD_RUNS = int(os.environ.get("VB_CAL_GOOD", 40))
 HUNDRED_RUNS = {"casual": 100, "good": 60}
 MIN_SCALE, MAX_SCALE = 0.2, 12.0
@@ -100,12 +115,28 @@ def write_scaled(raw_dir, level, scale, out_dir):
 # The bot.
 
 
+def digest(*paths):
+    h = hashlib.sha256()
+    for path in paths:
+        with open(path, "rb") as f:
+            h.update(f.read())
+        h.update(b"\0")
+    return h.hexdigest()[:16]
+
+
 class Bot:
-    def __init__(self, path, raw_dir, work_dir, seed, cores=1):
+    """Plays runs through the level bot, each at most once: runs are kept per (level, scale, skill)
+    and, with a store folder, on disk under the bot binary's and the scaled board's digests, so a
+    later calibration with the same bot reuses every run of a board it has seen (the bot's runs
+    are deterministic: the same binary, board, skill, seed and run number give the same line)."""
+
+    def __init__(self, path, raw_dir, work_dir, seed, cores=1, store=None):
         self.path, self.raw_dir, self.work_dir, self.seed = path, raw_dir, work_dir, seed
         self.cache = {}  # (level, scale, skill) -> {run: record}
         self.lock = threading.Lock()
-        self.seconds = {}  # level -> bot seconds (wall time of its bot calls times their workers)
+        self.seconds = {}  # level -> CPU seconds of its bot calls (the bot, its workers and forks)
+        self.found = {}  # level -> total health at its calibrated scale
+        self.store = os.path.join(store, digest(path)) if store else None
         # The cores are shared among the levels being calibrated: when fewer levels than cores are
         # left, each bot call plays its runs on several workers (a run's result does not depend
         # on the worker count).
@@ -123,24 +154,51 @@ class Bot:
         """Records of runs 0..n-1 of a skill at a scale; only the missing ones are played."""
         key = (level, round(scale, 4), skill)
         with self.lock:
-            have = self.cache.setdefault(key, {})
+            have = self.cache.get(key)
+            fresh = have is None
+            if fresh:
+                have = self.cache[key] = {}
+        d = os.path.join(self.work_dir, "%d_%.4f" % (level, scale))
+        if not os.path.exists(os.path.join(d, str(level))):
+            write_scaled(self.raw_dir, level, scale, d)
+        stored = None
+        if self.store:
+            board_id = digest(os.path.join(d, str(level)), os.path.join(d, "%d-%d" % (level, level)))
+            stored = os.path.join(self.store, "%d-%s-%s-%d.runs" % (level, board_id, skill, self.seed))
+            if fresh and os.path.exists(stored):
+                with open(stored) as f:
+                    for line in f:
+                        words = line.split()
+                        # A line cut short by an interrupted calibration is played again.
+                        if line.endswith("\n") and words and all("=" in w for w in words):
+                            rec = dict(w.split("=", 1) for w in words)
+                            if "run" in rec and "star3" in rec:
+                                have[int(rec["run"])] = rec
         missing = [r for r in range(n) if r not in have]
         if missing:
             first = missing[0]
-            d = os.path.join(self.work_dir, "%d_%.4f" % (level, scale))
-            if not os.path.exists(os.path.join(d, str(level))):
-                write_scaled(self.raw_dir, level, scale, d)
             with self.lock:
                 jobs = max(1, self.cores // max(1, self.active))
             cmd = [self.path, "--levels", d, "--skill", skill, "--runs", str(n - first), "--first-run",
                    str(first), "--seed", str(self.seed), "--jobs", str(min(jobs, n - first)), "--quiet", str(level)]
-            t0 = time.monotonic()
-            out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
+            proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, text=True)
+            out = proc.stdout.read()
+            proc.stdout.close()
+            # wait4 gives the call's own CPU: the bot with its workers and their look-ahead forks.
+            _, status, usage = os.wait4(proc.pid, 0)
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            if proc.returncode != 0:
+                raise subprocess.CalledProcessError(proc.returncode, cmd)
             with self.lock:
-                self.seconds[level] = self.seconds.get(level, 0.0) + (time.monotonic() - t0) * min(jobs, n - first)
-            for line in out.splitlines():
+                self.seconds[level] = self.seconds.get(level, 0.0) + usage.ru_utime + usage.ru_stime
+            lines = out.splitlines()
+            for line in lines:
                 rec = dict(p.split("=", 1) for p in line.split())
                 have[int(rec["run"])] = rec
+            if stored:
+                os.makedirs(self.store, exist_ok=True)
+                with open(stored, "a") as f:
+                    f.write("".join(line + "\n" for line in lines))
         return [have[r] for r in range(n)]
 
 
@@ -165,90 +223,142 @@ def floor10(x):
 # Fitting.
 
 
-def fit_scale(bot, level, log):
+def logit(p):
+    return math.log(p / (1.0 - p))
+
+
+def fit_scale(bot, level, log, start=None, trusted=None):
     """The scale whose casual clear rate on FINAL_RUNS runs lies nearest the target.
 
-    A bracket and two refinements on few runs (regula falsi on a log axis) give a first guess;
-    from then on every step plays FINAL_RUNS runs, because a rate of 20 runs can be 20 points off
-    the rate of 100 at the same scale. The bracket is rebuilt from full-count figures only: when
-    they all lie on one side of the target the search walks outward in growing steps, otherwise it
-    interpolates between the nearest full-count figures on either side. Runs are cached, so a
-    scale met twice costs nothing. It stops at TOLERANCE, after FINAL_STEPS steps, or when the
-    bracket is narrower than the health rounding can resolve; the answer is the full-count figure
-    nearest the target."""
+    A trusted `start` (the scale of the board's last calibration, the board unchanged) is played
+    first as a probe of 100. Otherwise short probes place the search from `start` (a guess) or 1:
+    LOCATE_RUNS[0] runs a step, in steps of up to 2, until they lie on both sides of the target,
+    then one interpolation of LOCATE_RUNS[1] runs between them. Their figures only place it: the
+    first 20 runs of a scale can sit 20 points off its 100, on every scale at once (the runs
+    share their random numbers).
+    From then on every probe is a FINAL_RUNS-run figure played in chunks of CHUNK_RUNS and
+    stopped as soon as its outcome against the band (target +- TOLERANCE) is certain: once the
+    clears so far lie above the band, or the losses so far leave it no way up to it, the rest of
+    the runs cannot change its side. A stopped probe gives its side for sure, and its rate on the
+    runs it played for the next guess; only a probe played whole ends the search. Guesses
+    interpolate between the nearest such probes on either side on a logit axis of the rate
+    against the log of the scale; with them all on one side they step outward on the slope the
+    probes show (the short probes', or a prior), further each time. It stops at a whole probe in
+    the band, after MAX_PROBES probes, or when the bracket is narrower than the health rounding
+    can resolve; the answer is the whole probe nearest the target (one is played if none was)."""
+    if trusted is None:
+        trusted = start is not None
     want = target(level)
-    full = {}  # scale -> casual clear rate on FINAL_RUNS runs
+    goal = logit(min(0.995, max(0.005, want / 100.0)))
+    probes = {}  # scale -> (clears, runs played)
+    sure = set()  # the probes played whole or stopped on a certain side
 
-    def measure(s, n):
-        s = round(s, 3)
-        rate = clear_rate(bot.runs(level, s, "casual", n))
-        if n >= FINAL_RUNS:
-            full[s] = rate
-        log("level %d: scale %.3f casual %.0f%% of %d (target %.0f%%)" % (level, s, rate, n, want))
-        return s, rate
+    def rate_of(x):
+        c, n = probes[x]
+        return 100.0 * c / n
 
-    def between(lo, hi, clamp=0.2):
-        (s0, r0), (s1, r1) = lo, hi
-        t = (r0 - want) / (r0 - r1) if r0 != r1 else 0.5
-        t = min(1 - clamp, max(clamp, t))
-        return math.exp(math.log(s0) + t * (math.log(s1) - math.log(s0)))
+    def y(x):  # the logit of the rate, kept finite at 0 and 100 %
+        c, n = probes[x]
+        return logit((c + 0.5) / (n + 1.0))
 
-    lo = hi = None  # lo: too easy (rate above the target), hi: too hard
-    point = measure(1.0, STEP_RUNS[0])
-    while True:
-        s, r = point
-        if r > want:
-            lo = point
-            if hi or s >= MAX_SCALE:
+    def measure(x, to_the_end=False):
+        x = round(min(MAX_SCALE, max(MIN_SCALE, x)), 3)
+        n = 0
+        while True:
+            n = min(FINAL_RUNS, n + CHUNK_RUNS)
+            c = sum(r["result"] == "clear" for r in bot.runs(level, x, "casual", n))
+            lowest, highest = 100.0 * c / FINAL_RUNS, 100.0 * (c + FINAL_RUNS - n) / FINAL_RUNS
+            certain = lowest > want + TOLERANCE or highest < want - TOLERANCE
+            if n >= FINAL_RUNS or (certain and not to_the_end):
                 break
-            point = measure(min(MAX_SCALE, s * 2), STEP_RUNS[0])
-        else:
-            hi = point
-            if lo or s <= MIN_SCALE:
+        if n >= FINAL_RUNS or certain:
+            sure.add(x)
+        if probes.get(x, (0, 0))[1] <= n:
+            probes[x] = (c, n)
+        log("level %d: scale %.3f casual %.0f%% of %d (target %.0f%%)" % (level, x, 100.0 * c / n, n, want))
+        return x
+
+    def short(x, n):
+        """A probe of n runs: it places the search, it never ends it."""
+        x = round(min(MAX_SCALE, max(MIN_SCALE, x)), 3)
+        c = sum(r["result"] == "clear" for r in bot.runs(level, x, "casual", n))
+        if probes.get(x, (0, 0))[1] <= n:
+            probes[x] = (c, n)
+        log("level %d: scale %.3f casual %.0f%% of %d, placing (target %.0f%%)" % (
+            level, x, 100.0 * c / n, n, want))
+        return x
+
+    def slope_between(a, b):
+        s = (y(a) - y(b)) / math.log(b / a) if a != b else 0
+        return min(4 * PRIOR_SLOPE, max(PRIOR_SLOPE / 4, s)) if s > 0 else PRIOR_SLOPE
+
+    def between(lo, hi):
+        y0, y1 = y(lo), y(hi)
+        t = (y0 - goal) / (y0 - y1) if y0 != y1 else 0.5
+        t = min(0.8, max(0.2, t))
+        return math.exp(math.log(lo) + t * (math.log(hi) - math.log(lo)))
+
+    slope = PRIOR_SLOPE
+    if trusted:
+        x = measure(start)
+    else:
+        # Short probes place the first whole one: from the first guess in steps of up to 2 until
+        # they lie on both sides of the target, then one interpolation of more runs between them.
+        x = short(start or 1.0, LOCATE_RUNS[0])
+        for _ in range(8):
+            easy = [p for p in probes if rate_of(p) > want]
+            hard = [p for p in probes if rate_of(p) <= want]
+            if (easy and hard) or x in (MIN_SCALE, MAX_SCALE):
                 break
-            point = measure(max(MIN_SCALE, s / 2), STEP_RUNS[0])
-    if not lo or not hi:
-        log("level %d: the target is outside scales %.1f-%.1f" % (level, MIN_SCALE, MAX_SCALE))
-        s = (lo or hi)[0]
-        measure(s, FINAL_RUNS)
-        return s
-    for n in STEP_RUNS[1:]:
-        point = measure(between(lo, hi), n)
-        if point[1] > want:
-            lo = point
-        else:
-            hi = point
-    # The rate falls by about this much per unit of log scale (from the few-run bracket); it sizes
-    # the outward steps.
-    slope = max(60.0, (lo[1] - hi[1]) / max(1e-3, math.log(hi[0] / lo[0])))
-    s = between(lo, hi)
+            step = min(math.log(2.0), max(0.05, abs(y(x) - goal) / PRIOR_SLOPE))
+            x = short(x * math.exp(step if easy else -step), LOCATE_RUNS[0])
+        for n in LOCATE_RUNS[1:]:
+            easy = [p for p in probes if rate_of(p) > want]
+            hard = [p for p in probes if rate_of(p) <= want]
+            if not (easy and hard):
+                break
+            lo, hi = max(easy), min(hard)
+            lo, hi = min(lo, hi), max(lo, hi)
+            slope = slope_between(lo, hi)
+            x = short(between(lo, hi), n)
+        x = measure(x)
     walk = 1.0
-    for _ in range(FINAL_STEPS):
-        s = min(MAX_SCALE, max(MIN_SCALE, s))
-        if round(s, 3) in full:
-            break
-        s, r = measure(s, FINAL_RUNS)
-        if abs(r - want) <= TOLERANCE:
-            break
-        easy = [(x, y) for x, y in full.items() if y > want]
-        hard = [(x, y) for x, y in full.items() if y <= want]
+    for _ in range(MAX_PROBES):
+        if probes[x][1] >= FINAL_RUNS and abs(rate_of(x) - want) <= TOLERANCE:
+            return x
+        easy = [p for p in sure if rate_of(p) > want]
+        hard = [p for p in sure if rate_of(p) <= want]
         if easy and hard:
             lo, hi = max(easy), min(hard)
-            if lo[0] > hi[0]:
+            if lo > hi:
                 # The response is not monotone here: bracket the crossing nearest the target.
-                lo = min(easy, key=lambda p: abs(p[1] - want))
-                hi = min(hard, key=lambda p: abs(p[1] - want))
-                lo, hi = (lo, hi) if lo[0] < hi[0] else (hi, lo)
-            if abs(math.log(hi[0] / lo[0])) < 0.003:
+                lo = min(easy, key=lambda p: abs(rate_of(p) - want))
+                hi = min(hard, key=lambda p: abs(rate_of(p) - want))
+                lo, hi = min(lo, hi), max(lo, hi)
+            if abs(math.log(hi / lo)) < 0.003:
                 break
-            s = between(lo, hi, 0.25)
+            nxt = between(lo, hi)
         else:
-            # Every full-count figure on one side: walk outward, further each time.
-            edge = max(full) if easy else min(full)
-            step = walk * max(0.01, abs(full[edge] - want) / slope)
-            s = edge * math.exp(step if easy else -step)
+            edge = max(sure) if easy else min(sure)
+            if (easy and edge >= MAX_SCALE) or (hard and edge <= MIN_SCALE):
+                log("level %d: the target is outside scales %.1f-%.1f" % (level, MIN_SCALE, MAX_SCALE))
+                break
+            far = min(sure) if easy else max(sure)
+            if far != edge:
+                slope = slope_between(min(far, edge), max(far, edge))
+            step = walk * min(math.log(2.0), max(0.01, abs(y(edge) - goal) / slope))
+            nxt = edge * math.exp(step if easy else -step)
             walk *= 1.6
-    return min(full, key=lambda x: (abs(full[x] - want), x))
+        nxt = round(min(MAX_SCALE, max(MIN_SCALE, nxt)), 3)
+        if nxt in sure:
+            break
+        x = measure(nxt)
+    done = [p for p in probes if probes[p][1] >= FINAL_RUNS]
+    if not done:
+        # Every probe was stopped early: the one nearest the target is played whole.
+        measure(min(probes, key=lambda p: abs(y(p) - goal)), to_the_end=True)
+        done = [p for p in probes if probes[p][1] >= FINAL_RUNS]
+    return min(done, key=lambda p: (abs(rate_of(p) - want), p))
 
 
 def marks(casual, good, hundred):
@@ -296,15 +406,46 @@ def rates(recs, s2, s3):
     }
 
 
-def calibrate_level(bot, raw_dir, level, log):
+def start_scale(previous, health, bricks):
+    """(scale, same board) for the first probe from the board's line in the last calibration
+    ((None, False) without one): its scale when the board has the same bricks and raw health
+    (then, played by the same bot, it lands where it did), else the scale that gives the board
+    the total health it had, a guess to be placed by short probes."""
+    if not previous:
+        return None, False
+    scale, kv = previous[1], previous[4]
+    try:
+        old_raw, old_bricks = int(kv["health_raw"]), int(kv["bricks"])
+    except (KeyError, ValueError):
+        return scale, False
+    new_raw = total_health(health, bricks, 1.0)
+    if (old_raw, old_bricks) == (new_raw, len(bricks)):
+        return scale, True
+    if new_raw <= 0:
+        return scale, False
+    return min(MAX_SCALE, max(MIN_SCALE, scale * old_raw / new_raw)), False
+
+
+def neighbour_start(bot, level, raw_health):
+    """Without a line of its own, a board starts at the total health of the nearest level (up to
+    NEIGHBOURS away) calibrated so far: total health is the best single predictor of a board's
+    difficulty, and the target moves little between neighbours. None (scale 1) without one."""
+    with bot.lock:
+        near = sorted((abs(lv - level), lv) for lv in bot.found if abs(lv - level) <= NEIGHBOURS)
+        if not near or raw_health <= 0:
+            return None
+        return min(MAX_SCALE, max(MIN_SCALE, bot.found[near[0][1]] / raw_health))
+
+
+def calibrate_level(bot, raw_dir, level, log, previous=None):
     bot.enter()
     try:
-        return calibrate_one(bot, raw_dir, level, log)
+        return calibrate_one(bot, raw_dir, level, log, previous)
     finally:
         bot.leave()
 
 
-def calibrate_one(bot, raw_dir, level, log):
+def calibrate_one(bot, raw_dir, level, log, previous=None):
     _, health, bricks = board(raw_dir, level)
     hundred = level in HUNDRED
     if hundred:
@@ -312,7 +453,12 @@ def calibrate_one(bot, raw_dir, level, log):
         casual = bot.runs(level, scale, "casual", HUNDRED_RUNS["casual"])
         good = bot.runs(level, scale, "good", HUNDRED_RUNS["good"])
     else:
-        scale = fit_scale(bot, level, log)
+        start, trusted = start_scale(previous, health, bricks)
+        if start is None:
+            start, trusted = neighbour_start(bot, level, total_health(health, bricks, 1.0)), False
+        scale = fit_scale(bot, level, log, start, trusted)
+        with bot.lock:
+            bot.found[level] = total_health(health, bricks, scale)
         casual = bot.runs(level, scale, "casual", FINAL_RUNS)
         good = bot.runs(level, scale, "good", GOOD_RUNS)
     s2, s3, notes = marks(casual, good, hundred)
@@ -550,6 +696,11 @@ def main():
     ap.add_argument("-j", "--jobs", type=int, default=2, help="levels calibrated at once (one core each)")
     ap.add_argument("--only", type=int, nargs="*", help="calibrate just these levels (the others keep their lines)")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--store", help="the folder of played runs, reused by later calibrations "
+                    "(default: level_runs next to the bot)")
+    ap.add_argument("--no-store", action="store_true", help="play every run again, keep none")
+    ap.add_argument("--fresh", action="store_true",
+                    help="search every scale from 1, not from the scales in the calibration file")
     ap.add_argument("--figures", help="a file of lines with level=N (or N first) and figure=NAME")
     ap.add_argument("--out", default=CALIBRATION)
     ap.add_argument("--report-dir", default=REPORT_DIR)
@@ -567,10 +718,17 @@ def main():
         ap.error("--raw DIR is needed")
     levels = args.only or list(LEVEL_MODE) + list(HUNDRED)
     old = {}
-    if args.only and os.path.exists(args.out):
-        old = {r[0]: r for r in read_calibration(args.out)[0]}
+    # The last calibration's lines: kept for the levels not played again, and each played level's
+    # first probe (unless --fresh).
+    previous = {r[0]: r for r in read_calibration(args.out)[0]} if os.path.exists(args.out) else {}
+    if args.only:
+        old = dict(previous)
+    if args.fresh:
+        previous = {}
     work = tempfile.mkdtemp(prefix="vb_calibrate_")
-    bot = Bot(os.path.abspath(args.bot), os.path.abspath(args.raw), work, args.seed, args.jobs)
+    store = None if args.no_store else os.path.abspath(
+        args.store or os.path.join(os.path.dirname(os.path.abspath(args.bot)), "level_runs"))
+    bot = Bot(os.path.abspath(args.bot), os.path.abspath(args.raw), work, args.seed, args.jobs, store)
     print_lock = threading.Lock()
     done = []
     t0 = time.monotonic()
@@ -583,7 +741,7 @@ def main():
     order = sorted(levels, key=lambda lv: (lv in HUNDRED, -lv))
     try:
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            futures = [pool.submit(calibrate_level, bot, args.raw, lv, log) for lv in order]
+            futures = [pool.submit(calibrate_level, bot, args.raw, lv, log, previous.get(lv)) for lv in order]
             for fut in concurrent.futures.as_completed(futures):
                 done.append(fut.result())
                 # Written as it goes, so that an interrupted calibration keeps what it measured.
@@ -598,7 +756,7 @@ def main():
         old[r[0]] = r
     rows = sorted(old.values())
     bot_total = sum(bot.seconds.values())
-    header = ["seed %d; %d levels in %.0f s of wall time on %d parallel jobs (%.0f s of bot time, so about %.0f "
+    header = ["seed %d; %d levels in %.0f s of wall time on %d parallel jobs (%.0f s of bot CPU, so about %.0f "
               "minutes on 2 cores)" % (args.seed, len(done), wall, args.jobs, bot_total, bot_total / 2 / 60)]
     if args.only and os.path.exists(args.out):
         # The levels not played again keep their figures, so the runs that measured them stay named.
@@ -609,7 +767,7 @@ def main():
     write_chart(os.path.join(args.report_dir, "clear_rate.png"), rows)
     for m in check_targets(rows):
         print(m, file=sys.stderr)
-    print("calibrated %d levels in %.0f s (bot time %.0f s)" % (len(done), wall, bot_total), file=sys.stderr)
+    print("calibrated %d levels in %.0f s (bot CPU %.0f s)" % (len(done), wall, bot_total), file=sys.stderr)
 
 
 if __name__ == "__main__":
