@@ -332,10 +332,11 @@ def f_islands(R):
 
 
 def f_serpentine(R):
-    # walls with one gap, on the left and on the right in turn, loose bricks between them
+    # walls with a gap one cell wide, on the left and on the right in turn, loose bricks between
+    # them: an aim that threads the gap sends the balls along the corridors
     def t(r, c):
         if r % 3 == 0:
-            return c not in ((1, 2) if (r // 3) % 2 == 0 else (COLS - 2, COLS - 3))
+            return c != (1 if (r // 3) % 2 == 0 else COLS - 2)
         return r % 3 == 1 and c in (MID - 3, MID + 3)
     return cells(R, t)
 
@@ -722,7 +723,7 @@ LEVELS = {
     6: ("checker", 4, "grad:270", 0.0, "3 4"),
     7: ("walls", 5, "grad:90", 0.0, "3 4 11"),
     8: ("diamond", 5, "grad:270", 0.5, "3 4 11"),
-    9: ("stripes", 5, "grad:270", 0.0, "3x2 4 10"),
+    9: ("stripes", 5, "rim:0:3", 0.0, "3x2 4 10"),
     10: ("twin_diamonds", 5, "rim:0:3", 0.8, "3x2 4 2"),
     11: ("crescent", 6, "grad:270", 0.6, "3x2 4 5"),
     12: ("blocks", 5, "grad:270", 0.0, "3x2 4 11 10"),
@@ -736,7 +737,7 @@ LEVELS = {
     20: ("spiral", 7, "grad:270", 0.0, "3x2 4 2 10"),
     21: ("castle", 7, "grad:270", 0.0, "3x3 4 11x2"),
     22: ("river", 7, "grad:160", 0.0, "3x3 4 13 10"),
-    23: ("honeycomb", 7, "grad:270", 0.3, "3x3 4 14 12"),
+    23: ("honeycomb", 7, "rim:0:3", 0.3, "3x3 4 14 12"),
     24: ("lightning", 8, "rim:0:3", 0.6, "3x3 4 11 2"),
     25: ("ring", 8, "rim:0:0", 0.8, "3x3 4 10x2"),
     26: ("pinwheel", 8, "grad:270", 0.5, "3x3 4 12 13"),
@@ -752,21 +753,21 @@ LEVELS = {
     36: ("serpentine", 9, "grad:270", 0.0, "3x4 4 11x2 14"),
     37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
     38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
-    39: ("sawtooth", 10, "grad:270", 0.0, "3x4 4 11 14 2"),
+    39: ("sawtooth", 10, "rim:0:3", 0.0, "3x4 4 11 14 2"),
     40: ("cavern", 10, "ridge:90:0", 0.6, "3x5 4 12x2 13"),
     41: ("dunes", 10, "grad:270", 0.4, "3x4 4 11 10 14"),
     42: ("lattice", 10, "saddle", 0.0, "3x5 4 12 13 2"),
-    43: ("eye", 10, "rim:0:3", 0.7, "3x5 4 11 14 5"),
-    44: ("stairs", 11, "grad:270", 0.4, "3x5 4 10x2 13"),
-    45: ("towers", 11, "grad:270", 0.0, "3x5 4 12 11 14"),
-    46: ("frames_open", 11, "grad:270", 0.0, "3x5 4 11x2 13 2"),
+    43: ("eye", 10, "grad:270", 0.7, "3x5 4 11 14 5"),
+    44: ("stairs", 11, "rim:0:3", 0.4, "3x5 4 10x2 13"),
+    45: ("towers", 11, "rim:0:3", 0.0, "3x5 4 12 11 14"),
+    46: ("frames_open", 11, "rim:0:3", 0.0, "3x5 4 11x2 13 2"),
     47: ("anvil", 11, "grad:270", 0.6, "3x6 4 12 14 5"),
     48: ("arrow", 11, "grad:270", 0.8, "3x6 4 10 13 12"),
     49: ("layers", 11, "wave:1.2:0.6:0", 0.2, "3x6 4 11x2 14 2"),
     50: ("keep", 12, "grad:270", 0.4, "3x6 4 12x2 14 13 5"),
 }
 
-SPREAD = {6: 2.5, 10: 2.5, 11: 4.0, 12: 2.5, 23: 2.5, 24: 2.5, 31: 2.5, 33: 2.5, 36: 2.5, 45: 2.5, 48: 2.5, 50: 2.5}
+SPREAD = {6: 2.5, 10: 2.5, 11: 4.0, 12: 2.5, 23: 2.5, 24: 4.0, 31: 2.5, 33: 2.5, 36: 2.5, 45: 2.5, 48: 2.5, 50: 4.0}
 
 OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "funnel", "chevrons", "spiral", "river",
         "pillars", "cross", "bowl", "islands", "serpentine", "cavern", "lattice", "stairs", "towers",
