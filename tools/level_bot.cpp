@@ -32,7 +32,7 @@
 //   level skill run seed result (clear / lost / stuck) turns score stars (against the file's
 //   STARS marks; 0 when lost) rows_left (the fewest rows of room between the lowest brick and
 //   the bottom line before any volley; 0 when lost) bricks_left health_left bricks health (at the start) star2 star3
-//   (the marks).
+//   (the marks) volleys (the bricks each volley broke, in order, joined by "/"; "-" before the first).
 // Hundred-balls levels (51 and up) have a single volley: result is always clear and the score is
 // that one shot's. With --summary, one line per level instead: runs clear_rate star2_rate
 // star3_rate (shares of clears), score_p25/p50/p75/p90 (of clears, or of every shot in hundred
@@ -294,6 +294,7 @@ struct run_record {
     int bricks = 0;
     long health = 0;
     int star2 = 0, star3 = 0;
+    int16_t broken[max_turns] = {};  // bricks broken by each volley fired, turns of them
 };
 
 // Plays one candidate from the live session in a forked child; the child's evaluation comes
@@ -414,6 +415,7 @@ run_record play_run(const options& o, int level, int run_index) {
         }
         if (!taken) break;
         fired.push_back(shot);
+        rec.broken[rec.turns] = static_cast<int16_t>(before.bricks - s->state().bricks);
         ++rec.turns;
     }
     const board_state end = s->state();
@@ -430,10 +432,16 @@ std::string line_of(const options& o, const run_record& r) {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "level=%d skill=%s run=%d seed=%llu result=%s turns=%d score=%d stars=%d rows_left=%.1f "
-                  "bricks_left=%d health_left=%ld bricks=%d health=%ld star2=%d star3=%d",
+                  "bricks_left=%d health_left=%ld bricks=%d health=%ld star2=%d star3=%d volleys=",
                   r.level, o.m.name.c_str(), r.run, static_cast<unsigned long long>(r.seed), name_of(r.r), r.turns,
                   r.score, r.stars, r.rows_left, r.bricks_left, r.health_left, r.bricks, r.health, r.star2, r.star3);
-    return buf;
+    std::string out = buf;
+    for (int t = 0; t < std::min(r.turns, max_turns); ++t) {
+        if (t) out += '/';
+        out += std::to_string(r.broken[t]);
+    }
+    if (r.turns == 0) out += '-';
+    return out;
 }
 
 template <typename T>

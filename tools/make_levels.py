@@ -325,16 +325,18 @@ def f_bowl(R):
 
 
 def f_islands(R):
-    # three round islands of different sizes at different heights
+    # three round islands of different sizes at different heights under a roof: balls aimed
+    # between the islands get up under the roof and work there
     isl = [(3.0, R * 0.3, 2.6, R * 0.28), (10.5, R * 0.22, 3.2, R * 0.22), (8.0, R * 0.76, 2.8, R * 0.24)]
-    return cells(R, lambda r, c: any(((c - x) / w) ** 2 + ((r - y) / h) ** 2 <= 1.0 for x, y, w, h in isl))
+    return cells(R, lambda r, c: r == 0 or any(((c - x) / w) ** 2 + ((r - y) / h) ** 2 <= 1.0 for x, y, w, h in isl))
 
 
 def f_serpentine(R):
-    # walls with one gap, on the left and on the right in turn, loose bricks between them
+    # walls with a gap one cell wide, on the left and on the right in turn, loose bricks between
+    # them: an aim that threads the gap sends the balls along the corridors
     def t(r, c):
         if r % 3 == 0:
-            return c not in ((1, 2) if (r // 3) % 2 == 0 else (COLS - 2, COLS - 3))
+            return c != (1 if (r // 3) % 2 == 0 else COLS - 2)
         return r % 3 == 1 and c in (MID - 3, MID + 3)
     return cells(R, t)
 
@@ -705,56 +707,68 @@ def place_pickups(grid, R, weights, pickups, rng):
 # figure's outer corners turned into triangles, pick-ups. Figures are "closed" (balls work from
 # below) or "open" (channels, corridors and caverns that let balls get above or inside the
 # bricks and clear much in one volley); open boards get OPEN_FACTOR more health.
+#
+# Stars and the health field. A volley that breaks n bricks scores 5n(n+1), so a clear's score is
+# how the bricks' deaths bunch into volleys. Where the bricks are about equally strong they wear
+# down together and most of them fall in one volley, whichever player fires it: the score is luck.
+# On most boards the field therefore grows stronger toward the top of the figure ("grad:270") or
+# away from the launcher ("rim:0:3"): blind shots peel the weak front a few bricks at a time, while
+# a player whose aims get the balls up behind the front breaks a deeper layer in every volley and
+# needs fewer, bigger volleys. SPREAD widens a field's range for the boards whose layers are too
+# alike at the ramp's spread (every spread here was measured with the level bot's two players).
 
 LEVELS = {
     4: ("pyramid", 4, "grad:270", 0.0, "3 4"),
     5: ("wedge", 4, "grad:0", 0.0, "3 4 2"),
-    6: ("checker", 4, "radial:0:0", 0.0, "3 4"),
+    6: ("checker", 4, "grad:270", 0.0, "3 4"),
     7: ("walls", 5, "grad:90", 0.0, "3 4 11"),
-    8: ("diamond", 5, "radial:0:0", 0.5, "3 4 11"),
-    9: ("stripes", 5, "grad:20", 0.0, "3x2 4 10"),
-    10: ("twin_diamonds", 5, "twin:-0.55:0:0.55:0", 0.8, "3x2 4 2"),
-    11: ("crescent", 6, "rim:0.5:0", 0.6, "3x2 4 5"),
-    12: ("blocks", 5, "wave:2:0:0", 0.0, "3x2 4 11 10"),
+    8: ("diamond", 5, "grad:270", 0.5, "3 4 11"),
+    9: ("stripes", 5, "rim:0:3", 0.0, "3x2 4 10"),
+    10: ("twin_diamonds", 5, "rim:0:3", 0.8, "3x2 4 2"),
+    11: ("crescent", 6, "grad:270", 0.6, "3x2 4 5"),
+    12: ("blocks", 5, "grad:270", 0.0, "3x2 4 11 10"),
     13: ("zigzag", 6, "grad:270", 0.3, "3x2 4 12"),
     14: ("hourglass", 6, "ridge:0:0", 0.8, "3x2 4 11"),
     15: ("treads", 6, "grad:200", 0.0, "3x2 4 13"),
-    16: ("frames_nested", 6, "rim:0:0", 0.0, "3x2 4 10 2"),
+    16: ("frames_nested", 6, "grad:270", 0.0, "3x2 4 10 2"),
     17: ("comet", 7, "radial:0.43:0.6", 0.7, "3x2 4 11 13"),
-    18: ("funnel", 8, "grad:90", 0.6, "3x2 4 14"),
+    18: ("funnel", 8, "rim:0:3", 0.6, "3x2 4 14"),
     19: ("chevrons", 7, "wave:0:1.5:0.5", 0.4, "3x3 4 12 5"),
-    20: ("spiral", 7, "radial:0:0", 0.0, "3x2 4 2 10"),
+    20: ("spiral", 7, "grad:270", 0.0, "3x2 4 2 10"),
     21: ("castle", 7, "grad:270", 0.0, "3x3 4 11x2"),
     22: ("river", 7, "grad:160", 0.0, "3x3 4 13 10"),
-    23: ("honeycomb", 7, "wave:1.5:1:0", 0.3, "3x3 4 14 12"),
-    24: ("lightning", 8, "ridge:60:0", 0.6, "3x3 4 11 2"),
+    23: ("honeycomb", 7, "rim:0:3", 0.3, "3x3 4 14 12"),
+    24: ("lightning", 8, "rim:0:3", 0.6, "3x3 4 11 2"),
     25: ("ring", 8, "rim:0:0", 0.8, "3x3 4 10x2"),
-    26: ("pinwheel", 8, "rings:0:0:1.5", 0.5, "3x3 4 12 13"),
+    26: ("pinwheel", 8, "grad:270", 0.5, "3x3 4 12 13"),
     27: ("pillars", 8, "grad:270", 0.0, "3x3 4 11 5"),
     28: ("parallelogram", 8, "grad:330", 0.6, "3x3 4 10 14"),
     29: ("triple_diamonds", 8, "twin:0:-0.5:0:0.6", 1.0, "3x3 4 12 2"),
     30: ("waves", 8, "wave:0:1:1.5", 0.3, "3x4 4 11x2 13"),
-    31: ("hook", 9, "grad:300", 0.5, "3x3 4 10 14 2"),
+    31: ("hook", 9, "rim:0:3", 0.5, "3x3 4 10 14 2"),
     32: ("cross", 9, "radial:0:0", 0.4, "3x4 4 12 13"),
-    33: ("overhang", 9, "grad:180", 0.6, "3x4 4 11 5"),
-    34: ("bowl", 9, "grad:90", 0.4, "3x4 4 14 12"),
-    35: ("islands", 9, "twin:-0.57:-0.4:0.5:-0.55", 0.8, "3x4 4 13 10 2"),
-    36: ("serpentine", 9, "wave:1:0:0.7", 0.0, "3x4 4 11x2 14"),
+    33: ("overhang", 9, "grad:270", 0.6, "3x4 4 11 5"),
+    34: ("bowl", 9, "grad:270", 0.4, "3x4 4 14 12"),
+    35: ("islands", 9, "grad:270", 0.8, "3x4 4 13 10 2"),
+    36: ("serpentine", 9, "rim:0:3", 0.0, "3x4 4 11x2 14"),
     37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
     38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
-    39: ("sawtooth", 10, "wave:2:0:0", 0.0, "3x4 4 11 14 2"),
+    39: ("sawtooth", 10, "rim:0:3", 0.0, "3x4 4 11 14 2"),
     40: ("cavern", 10, "ridge:90:0", 0.6, "3x5 4 12x2 13"),
-    41: ("dunes", 10, "grad:110", 0.4, "3x4 4 11 10 14"),
+    41: ("dunes", 10, "grad:270", 0.4, "3x4 4 11 10 14"),
     42: ("lattice", 10, "saddle", 0.0, "3x5 4 12 13 2"),
-    43: ("eye", 10, "rim:-0.4:0", 0.7, "3x5 4 11 14 5"),
-    44: ("stairs", 11, "ridge:0:0.2", 0.4, "3x5 4 10x2 13"),
-    45: ("towers", 11, "grad:250", 0.0, "3x5 4 12 11 14"),
-    46: ("frames_open", 11, "rings:0:-0.2:2", 0.0, "3x5 4 11x2 13 2"),
-    47: ("anvil", 11, "grad:45", 0.6, "3x6 4 12 14 5"),
-    48: ("arrow", 11, "ridge:0:-0.3", 0.8, "3x6 4 10 13 12"),
+    43: ("eye", 10, "grad:270", 0.7, "3x5 4 11 14 5"),
+    44: ("stairs", 11, "rim:0:3", 0.4, "3x5 4 10x2 13"),
+    45: ("towers", 11, "grad:270", 0.0, "3x5 4 12 11 14"),
+    46: ("frames_open", 11, "grad:270", 0.0, "3x5 4 11x2 13 2"),
+    47: ("anvil", 11, "grad:270", 0.6, "3x6 4 12 14 5"),
+    48: ("arrow", 11, "grad:270", 0.8, "3x6 4 10 13 12"),
     49: ("layers", 11, "wave:1.2:0.6:0", 0.2, "3x6 4 11x2 14 2"),
-    50: ("keep", 12, "twin:0.5:-0.6:-0.5:0.5", 0.4, "3x6 4 12x2 14 13 5"),
+    50: ("keep", 12, "grad:270", 0.4, "3x6 4 12x2 14 13 5"),
 }
+
+SPREAD = {6: 2.5, 10: 2.5, 11: 4.0, 12: 2.5, 23: 2.5, 24: 4.0, 31: 2.5, 33: 2.5, 36: 2.5, 43: 4.0, 45: 4.0, 46: 2.5, 48: 2.5,
+          50: 4.0}
 
 OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "funnel", "chevrons", "spiral", "river",
         "pillars", "cross", "bowl", "islands", "serpentine", "cavern", "lattice", "stairs", "towers",
@@ -898,7 +912,7 @@ def build(n):
     if n in LEVELS:
         kind = "open" if figure in OPEN else "closed"
         total = ramp_total(n) * (OPEN_FACTOR if kind == "open" else 1.0)
-        spread = ramp_spread(n)
+        spread = ramp_spread(n) * SPREAD.get(n, 1.0)
         w = {rc: 1.0 + spread * weights[rc] for rc in bricks}
         unit = total / sum(w.values())
         health = {rc: max(1, int(w[rc] * unit + 0.5)) for rc in bricks}

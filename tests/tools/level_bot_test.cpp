@@ -48,8 +48,17 @@ TEST(level_bot, runs_report_every_field_and_the_first_level_can_be_cleared) {
         ASSERT_EQ(lines.size(), c.runs);
         for (const auto& kv : lines) {
             for (const char* key : {"level", "skill", "run", "seed", "result", "turns", "score", "stars", "rows_left",
-                                    "bricks_left", "health_left", "bricks", "health", "star2", "star3"})
-                EXPECT_TRUE(kv.count(key)) << key;
+                                    "bricks_left", "health_left", "bricks", "health", "star2", "star3", "volleys"})
+                ASSERT_TRUE(kv.count(key)) << key;
+            // One count per volley fired, and together they are the bricks the run broke.
+            std::istringstream per_volley(kv.at("volleys"));
+            int volleys = 0, broken = 0;
+            for (std::string n; std::getline(per_volley, n, '/');) {
+                ++volleys;
+                broken += std::stoi(n);
+            }
+            EXPECT_EQ(volleys, std::stoi(kv.at("turns"))) << kv.at("volleys");
+            EXPECT_EQ(broken, std::stoi(kv.at("bricks")) - std::stoi(kv.at("bricks_left"))) << kv.at("volleys");
             EXPECT_EQ(kv.at("result"), "clear");
             EXPECT_GE(std::stoi(kv.at("turns")), 1);
             EXPECT_LE(std::stoi(kv.at("turns")), c.turns_at_most);
