@@ -461,17 +461,8 @@ int run_windowed(engine& e, const app_options& opts, script_player& player, repl
         SDL_Quit();
         return exit_environment;
     }
-    std::string why_window;
-    auto window = game_window::open(game_name, &why_window, opts.window_w, opts.window_h);
-    if (!window) {
-        std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
-        SDL_Quit();
-        return exit_environment;
-    }
-    if (auto icon = draw_app_icon(window_icon_px, nullptr)) window->set_icon(icon->surface());
-    SDL_Renderer* sdl_renderer = window->sdl_renderer();
-    // The device opens on a worker while the window shows its first frames: finding that there
-    // is none can cost SDL 100 ms. The sounds made before it arrives are silent anyway (their
+    // The device opens on a worker while the window opens and shows its first frames: finding
+    // that there is none can cost SDL 100 ms. The sounds made before it arrives are silent anyway (their
     // samples are synthesised once a device is open), and the music starts when they come.
     // Without a device the game stays on the silent backend after mixer_audio's one log line.
     auto opening = mixer_audio::open_in_background();
@@ -483,6 +474,16 @@ int run_windowed(engine& e, const app_options& opts, script_player& player, repl
         set_mix_rules(*mixer);
         e.set_audio(std::move(mixer));
     };
+    std::string why_window;
+    auto window = game_window::open(game_name, &why_window, opts.window_w, opts.window_h);
+    if (!window) {
+        std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
+        opening.reset();
+        SDL_Quit();
+        return exit_environment;
+    }
+    if (auto icon = draw_app_icon(window_icon_px, nullptr)) window->set_icon(icon->surface());
+    SDL_Renderer* sdl_renderer = window->sdl_renderer();
     auto view = std::make_unique<renderer>(sdl_renderer);
     register_game_art(view->painters());
     e.render_hook = [&] {
