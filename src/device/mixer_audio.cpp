@@ -99,6 +99,8 @@ std::unique_ptr<mixer_audio::opening> mixer_audio::open_in_background() {
     o->done_ = std::async(std::launch::async, [] {
         opening::result r;
         r.mixer = open_device(r.why);
+        // SDL keeps its error text per thread and frees it only for threads it made itself.
+        SDL_TLSCleanup();
         return r;
     });
     return o;
