@@ -32,9 +32,9 @@
 //   the one before. A stream starts from its first sample at every play.
 // - open_in_background() opens the device on a worker: with no usable device, SDL's ALSA
 //   backend makes quitting its audio subsystem wait for a device-watch thread that sleeps in
-//   100 ms steps, and that wait belongs on no frame. Call mixer_library() on the main thread
-//   first (the background opening does) and take() the result from the main thread; the
-//   opening waits for its worker when it goes, so let it go before SDL_Quit.
+//   100 ms steps, and that wait belongs on no frame. Start it and take() its result on the
+//   main thread (it asks mixer_library() there, before the worker starts; the worker writes
+//   no log line). The opening waits for its worker when it goes: let it go before SDL_Quit.
 #include <atomic>
 #include <functional>
 #include <future>
