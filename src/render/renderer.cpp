@@ -526,16 +526,17 @@ void renderer::draw(engine& e) {
 
     const vec2 size{static_cast<float>(vp.w), static_cast<float>(vp.h)};
     auto gradient = [&](geometry_batch& b, text_system*, vec2 o) { b.fill_rect_gradient(o, o + size, top, bottom); };
-    if (opaque_bg) {
+    if (opaque_bg && static_cast<int64_t>(vp.w) * vp.h >= banded_background_min_px) {
         // Filled in bands of one colour: a picture of it would hold a whole screen (8 MB at
-        // 1080x1920) for what is a few dozen colours, and the fills are faster than its copy.
+        // 1080x1920) for what is a few dozen colours. Smaller screens keep the picture, whose
+        // one copy costs less than the bands' fills there.
         draw_background_bands(vp, top, bottom);
     } else {
         sprite_cache::key bk;
         bk.w[0] = static_cast<uint64_t>(look::background);
         bk.w[1] = static_cast<uint64_t>(vp.w) | static_cast<uint64_t>(vp.h) << 32;
         bk.w[2] = packed(top) | packed(bottom) << 32;
-        if (!cache_.draw(bk, {static_cast<float>(vp.x), static_cast<float>(vp.y)}, 0, 255, false, gradient)) {
+        if (!cache_.draw(bk, {static_cast<float>(vp.x), static_cast<float>(vp.y)}, 0, 255, opaque_bg, gradient)) {
             batch_.set_texture(nullptr);
             gradient(batch_, &text_, {static_cast<float>(vp.x), static_cast<float>(vp.y)});
         }

@@ -1,8 +1,8 @@
 #pragma once
 // The renderer: draws what the engine's scene holds onto an SDL renderer, once per frame.
 //
-// Order: letterbox bars; the camera's background (an opaque one filled in bands of one colour,
-// never a picture); world sprites through the main camera
+// Order: letterbox bars; the camera's background (an opaque one on a big output filled in bands
+// of one colour, not kept as a picture); world sprites through the main camera
 // (sorting order, then creation order); world-space labels (labels under no canvas) on top of
 // the world; then every canvas by its sort order, parents before children.
 //
@@ -220,6 +220,8 @@ private:
         vec2 operator()(vec2 u) const { return {o.x + u.x * s, o.y - u.y * s}; }
     };
     void draw_world(engine& e, const SDL_Rect& vp);
+    // An opaque background this big or more (pixels) is filled in bands instead of cached.
+    static constexpr int64_t banded_background_min_px = 1024 * 1024;
     void draw_background_bands(const SDL_Rect& vp, rgba top, rgba bottom);
     // An even art this big or more (pixels) is filled on the output instead of cached; smaller
     // ones keep their cached picture and its soft edges.
