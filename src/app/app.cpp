@@ -461,21 +461,29 @@ int run_windowed(engine& e, const app_options& opts, script_player& player, repl
         SDL_Quit();
         return exit_environment;
     }
+    // The device opens on a worker while the window opens and shows its first frames: finding
+    // that there is none can cost SDL 100 ms. The sounds made before it arrives are silent anyway (their
+    // samples are synthesised once a device is open), and the music starts when they come.
+    // Without a device the game stays on the silent backend after mixer_audio's one log line.
+    auto opening = mixer_audio::open_in_background();
+    auto take_mixer = [&] {
+        std::unique_ptr<mixer_audio> mixer;
+        if (!opening || !opening->take(mixer)) return;
+        opening.reset();
+        if (!mixer) return;
+        set_mix_rules(*mixer);
+        e.set_audio(std::move(mixer));
+    };
     std::string why_window;
     auto window = game_window::open(game_name, &why_window, opts.window_w, opts.window_h);
     if (!window) {
         std::fprintf(stderr, "volleybricks: cannot open a window: %s\n", why_window.c_str());
+        opening.reset();
         SDL_Quit();
         return exit_environment;
     }
     if (auto icon = draw_app_icon(window_icon_px, nullptr)) window->set_icon(icon->surface());
     SDL_Renderer* sdl_renderer = window->sdl_renderer();
-    // The scene's sounds start with the first frame, so the mixer arrives in time. Without a
-    // device the game stays on the silent backend after mixer_audio's one log line.
-    if (auto mixer = mixer_audio::open()) {
-        set_mix_rules(*mixer);
-        e.set_audio(std::move(mixer));
-    }
     auto view = std::make_unique<renderer>(sdl_renderer);
     register_game_art(view->painters());
     e.render_hook = [&] {
@@ -497,6 +505,7 @@ int run_windowed(engine& e, const app_options& opts, script_player& player, repl
         ++f;
         player.feed(e, f);
         window->pump(e, suspend);
+        take_mixer();
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -513,6 +522,7 @@ int run_windowed(engine& e, const app_options& opts, script_player& player, repl
     e.render_hook = nullptr;
     player.deliver = nullptr;
     view.reset();
+    opening.reset();                                // a mixer still opening closes with it
     e.set_audio(std::make_unique<silent_audio>());  // SDL_mixer must close before SDL does
     window.reset();
     SDL_Quit();

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -5,6 +7,14 @@
 #include "app/app.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures, atlases and sound buffers are big blocks made and freed as screens change. glibc
+    // would raise its mmap threshold to the size of each big block freed (up to 32 MB), after
+    // which such blocks come from the heap and their pages stay with the process once freed:
+    // at 1080x1920 that kept megabytes of old pictures resident. A fixed threshold gives every
+    // block from 128 KiB up back to the system when it goes.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {

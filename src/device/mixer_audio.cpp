@@ -27,7 +27,7 @@ constexpr int tag_music = 1;
 constexpr int tag_ui = 2;
 constexpr int tag_effects = 3;
 
-bool g_open = false;
+std::atomic<bool> g_open{false};
 
 // Only called while a mixer is open, and open() has the library first.
 const mixer_functions& mix() { return *mixer_library(); }
@@ -83,14 +83,64 @@ std::unique_ptr<mixer_audio> mixer_audio::open() {
     // Opened here, not linked: a run that never opens a device never loads it (its one log
     // line says so when it is missing).
     if (!mixer_library()) return nullptr;
+    std::string why;
+    auto m = open_device(why);
+    if (!m) device_log_line(why);
+    return m;
+}
+
+std::unique_ptr<mixer_audio::opening> mixer_audio::open_in_background() {
+    if (g_open) {
+        device_log_line("sound: a mixer is open already; this one stays silent");
+        return nullptr;
+    }
+    if (!mixer_library()) return nullptr;
+    std::unique_ptr<opening> o(new opening());
+    o->done_ = std::async(std::launch::async, [] {
+        opening::result r;
+        r.mixer = open_device(r.why);
+        // SDL keeps its error text per thread and frees it only for threads it made itself.
+        SDL_TLSCleanup();
+        return r;
+    });
+    return o;
+}
+
+mixer_audio::opening::~opening() {
+    if (!done_.valid()) return;
+    // A mixer that was never taken closes here, on the thread that owns SDL.
+    result r = done_.get();
+}
+
+bool mixer_audio::opening::take(std::unique_ptr<mixer_audio>& out) {
+    if (taken_ || !done_.valid()) return false;
+    if (done_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    result r = done_.get();
+    taken_ = true;
+    if (!r.mixer) device_log_line(r.why);
+    out = std::move(r.mixer);
+    return true;
+}
+
+// Any thread, once mixer_library() has been asked on the main one; writes no log line.
+std::unique_ptr<mixer_audio> mixer_audio::open_device(std::string& why) {
+    bool expected = false;
+    if (!g_open.compare_exchange_strong(expected, true)) {
+        why = "sound: a mixer is open already; this one stays silent";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        device_log_line(std::string("sound off: no audio device (") + SDL_GetError() + ")");
+        why = std::string("sound off: no audio device (") + SDL_GetError() + ")";
+        g_open = false;
         return nullptr;
     }
     // A short buffer: a click that waits a long buffer out feels late under the finger.
     if (mix().OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
-        device_log_line(std::string("sound off: no audio device (") + Mix_GetError() + ")");
+        why = std::string("sound off: no audio device (") + Mix_GetError() + ")";
+        // Where no device opened, SDL's ALSA backend waits here for its device-watch thread
+        // (up to 100 ms): the reason this may run on a worker.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_open = false;
         return nullptr;
     }
     mix().AllocateChannels(total_channels);
@@ -104,11 +154,12 @@ std::unique_ptr<mixer_audio> mixer_audio::open() {
     m->clock_ = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
-    g_open = true;
     return m;
 }
 
 mixer_audio::~mixer_audio() {
+    end_stream();
+    if (stream_ && stream_->convert) SDL_FreeAudioStream(stream_->convert);
     mix().HaltChannel(-1);
     for (auto& [clip, entry] : chunks_) mix().FreeChunk(entry.chunk);
     mix().CloseAudio();
@@ -121,8 +172,8 @@ void mixer_audio::set_rule(const std::string& clip_name, play_rule rule) { rules
 void mixer_audio::set_clock(std::function<double()> seconds) { clock_ = std::move(seconds); }
 
 bool mixer_audio::lane_of(int handle, lane& out) const {
-    int ch = slot_of(handle);
-    if (ch < 0 || !mix().Playing(ch)) return false;
+    if (!is_playing(handle)) return false;
+    const int ch = slot_of(handle);
     out = ch < first_ui ? lane::music : ch < first_effect ? lane::ui : lane::effects;
     return true;
 }
@@ -169,6 +220,7 @@ int mixer_audio::play(const audio_clip& clip, float volume, bool loop) {
     auto it = rules_.find(clip.name);
     rule_state* rs = it == rules_.end() ? nullptr : &it->second;
     const lane where = rs ? rs->rule.where : loop ? lane::music : lane::effects;
+    if (loop && where == lane::music) return play_stream(clip, volume, rs);
     const double now = clock_();
     bool capped = false;
     if (rs) {
@@ -188,6 +240,7 @@ int mixer_audio::play(const audio_clip& clip, float volume, bool loop) {
     if (ch < 0) return -1;
     Mix_Chunk* chunk = chunk_for(clip);
     if (!chunk) return -1;
+    if (slots_[ch].streamed) end_stream();  // the stream's channel is taken over
     mix().Volume(ch, mix_volume(volume));
     if (mix().PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
     if (rs) rs->last_start = now;
@@ -200,18 +253,107 @@ int mixer_audio::play(const audio_clip& clip, float volume, bool loop) {
 void mixer_audio::stop(int channel) {
     int ch = slot_of(channel);
     if (ch < 0) return;
-    mix().HaltChannel(ch);
+    if (slots_[ch].streamed)
+        end_stream();
+    else
+        mix().HaltChannel(ch);
     slots_[ch] = {};
 }
 
 void mixer_audio::set_volume(int channel, float volume) {
     int ch = slot_of(channel);
-    if (ch >= 0) mix().Volume(ch, mix_volume(volume));
+    if (ch < 0) return;
+    if (slots_[ch].streamed)
+        stream_->volume.store(mix_volume(volume), std::memory_order_relaxed);
+    else
+        mix().Volume(ch, mix_volume(volume));
 }
 
 bool mixer_audio::is_playing(int channel) const {
     int ch = slot_of(channel);
-    return ch >= 0 && mix().Playing(ch) != 0;
+    if (ch < 0) return false;
+    if (slots_[ch].streamed) return stream_ && stream_->hooked;
+    return mix().Playing(ch) != 0;
+}
+
+// --- the music stream ---------------------------------------------------------------------
+
+void mixer_audio::end_stream() {
+    if (!stream_ || !stream_->hooked) return;
+    // Mix_HookMusic takes the audio lock: once it returns, the audio thread is out of the stream.
+    mix().HookMusic(nullptr, nullptr);
+    stream_->hooked = false;
+    for (channel_slot& s : slots_)
+        if (s.streamed) s = {};
+}
+
+int mixer_audio::play_stream(const audio_clip& clip, float volume, const rule_state* rule) {
+    end_stream();
+    if (!stream_) {
+        stream_ = std::make_unique<music_stream>();
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        if (!mix().QuerySpec(&freq, &format, &channels) || channels < 1) {
+            stream_.reset();
+            return -1;
+        }
+        stream_->channels = channels;
+        if (freq != 44100 || format != AUDIO_S16SYS) {
+            // The device took another rate or format: SDL converts the blocks on their way.
+            stream_->convert = SDL_NewAudioStream(AUDIO_S16SYS, 1, 44100, format, static_cast<Uint8>(channels), freq);
+            if (!stream_->convert) {
+                stream_.reset();
+                return -1;
+            }
+            stream_->block.resize(1024);
+        }
+    }
+    music_stream& s = *stream_;
+    if (s.data != clip.samples.data() || s.size != clip.samples.size() || s.name != clip.name) {
+        s.samples = clip.samples;
+        s.data = clip.samples.data();
+        s.size = clip.samples.size();
+        s.name = clip.name;
+    }
+    s.at = 0;
+    if (s.convert) SDL_AudioStreamClear(s.convert);
+    s.volume.store(mix_volume(volume), std::memory_order_relaxed);
+    // The lane's one channel: whatever played there gives way.
+    const int ch = 0;
+    mix().HaltChannel(ch);
+    serial_ = (serial_ + 1) & ((1u << (31 - channel_bits)) - 1);
+    const int handle = static_cast<int>((serial_ << channel_bits) | static_cast<unsigned>(ch));
+    slots_[ch] = {handle, rule, nullptr, true};
+    s.hooked = true;
+    mix().HookMusic(&mixer_audio::feed_music, &s);
+    return handle;
+}
+
+// The audio thread, with SDL's audio lock held: `out` is `len` bytes of the device's format,
+// the music first under every channel.
+void SDLCALL mixer_audio::feed_music(void* stream, uint8_t* out, int len) {
+    music_stream& s = *static_cast<music_stream*>(stream);
+    const size_t n = s.samples.size();
+    if (n == 0 || len <= 0) return;
+    const int volume = s.volume.load(std::memory_order_relaxed);
+    auto scaled = [volume](int16_t v) { return static_cast<int16_t>(v * volume / MIX_MAX_VOLUME); };
+    if (!s.convert) {
+        auto* to = reinterpret_cast<int16_t*>(out);
+        const int frames = len / (2 * s.channels);
+        for (int f = 0; f < frames; ++f) {
+            const int16_t v = scaled(s.samples[s.at]);
+            if (++s.at == n) s.at = 0;
+            for (int c = 0; c < s.channels; ++c) *to++ = v;
+        }
+        return;
+    }
+    while (SDL_AudioStreamAvailable(s.convert) < len) {
+        const size_t take = std::min(s.block.size(), n - s.at);
+        for (size_t i = 0; i < take; ++i) s.block[i] = scaled(s.samples[s.at + i]);
+        s.at = (s.at + take) % n;
+        if (SDL_AudioStreamPut(s.convert, s.block.data(), static_cast<int>(take * 2)) != 0) return;
+    }
+    SDL_AudioStreamGet(s.convert, out, len);
 }
 
 }  // namespace vb

@@ -26,6 +26,8 @@ struct loaded_mixer {
         lib.bind(f.HaltChannel, "Mix_HaltChannel");
         lib.bind(f.Playing, "Mix_Playing");
         lib.bind(f.Volume, "Mix_Volume");
+        lib.bind(f.QuerySpec, "Mix_QuerySpec");
+        lib.bind(f.HookMusic, "Mix_HookMusic");
         if (!lib.ok()) device_log_line(std::string("sound off: no SDL_mixer (") + lib.why() + ")");
     }
 };

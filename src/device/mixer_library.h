@@ -29,6 +29,8 @@ struct mixer_functions {
     decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
     decltype(&::Mix_Playing) Playing = nullptr;
     decltype(&::Mix_Volume) Volume = nullptr;
+    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&::Mix_HookMusic) HookMusic = nullptr;
 };
 
 const mixer_functions* mixer_library();

@@ -102,7 +102,8 @@ public:
         ui_key key = nullptr;
         // Paints its whole rectangle in one colour when its fill amount is 1, so any part of it
         // is the same picture at a smaller size: the renderer paints only what the screen shows
-        // of it (a full-screen backdrop made far bigger than the screen).
+        // of it (a full-screen backdrop made far bigger than the screen), and fills a big one
+        // on the output with that colour instead of keeping a picture of it.
         bool even = false;
     };
     // For names nobody registered: an art, or one with a null painter for the plain square.

@@ -288,6 +288,10 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e, bool 
     e.h = static_cast<int>(std::ceil(mx.y)) + 1 - e.y0;
     const int64_t area = static_cast<int64_t>(e.w) * e.h;
     if (area > 4096 * 4096) return false;
+    // Room first (at most the picture and a copy of its middle): a picture the cache cannot keep
+    // is not made at all and the caller paints it on the output, rather than a picture as big as
+    // the screen being made and let go again at every frame it is drawn.
+    if (!room_for(static_cast<size_t>(area) * 4 * (area > scratch_keep_px ? 1 : 2))) return false;
     if (area > scratch_keep_px) {
         if (!make_in_texture(phase, opaque, paint, e)) return false;
         if (whole_only) e.inner = {0, 0, 0, 0};
@@ -315,7 +319,10 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e, bool 
     ++created_;
     SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
-    e.bytes = static_cast<size_t>(area) * 4 + static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4;
+    // The middle counts only where it has a copy of its own: a big picture's is copied from the
+    // picture itself.
+    e.bytes = static_cast<size_t>(area) * 4 +
+              (e.inner_texture ? static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4 : 0);
     return true;
 }
 
@@ -583,13 +590,20 @@ void renderer::draw(engine& e) {
 
     const vec2 size{static_cast<float>(vp.w), static_cast<float>(vp.h)};
     auto gradient = [&](geometry_batch& b, text_system*, vec2 o) { b.fill_rect_gradient(o, o + size, top, bottom); };
-    sprite_cache::key bk;
-    bk.w[0] = static_cast<uint64_t>(look::background);
-    bk.w[1] = static_cast<uint64_t>(vp.w) | static_cast<uint64_t>(vp.h) << 32;
-    bk.w[2] = packed(top) | packed(bottom) << 32;
-    if (!cache_.draw(bk, {static_cast<float>(vp.x), static_cast<float>(vp.y)}, 0, 255, opaque_bg, gradient)) {
-        batch_.set_texture(nullptr);
-        gradient(batch_, &text_, {static_cast<float>(vp.x), static_cast<float>(vp.y)});
+    if (opaque_bg && static_cast<int64_t>(vp.w) * vp.h >= banded_background_min_px) {
+        // Filled in bands of one colour: a picture of it would hold a whole screen (8 MB at
+        // 1080x1920) for what is a few dozen colours. Smaller screens keep the picture, whose
+        // one copy costs less than the bands' fills there.
+        draw_background_bands(vp, top, bottom);
+    } else {
+        sprite_cache::key bk;
+        bk.w[0] = static_cast<uint64_t>(look::background);
+        bk.w[1] = static_cast<uint64_t>(vp.w) | static_cast<uint64_t>(vp.h) << 32;
+        bk.w[2] = packed(top) | packed(bottom) << 32;
+        if (!cache_.draw(bk, {static_cast<float>(vp.x), static_cast<float>(vp.y)}, 0, 255, opaque_bg, gradient)) {
+            batch_.set_texture(nullptr);
+            gradient(batch_, &text_, {static_cast<float>(vp.x), static_cast<float>(vp.y)});
+        }
     }
 
     if (cam) draw_world(e, vp);
@@ -610,6 +624,54 @@ void renderer::draw(engine& e) {
     batch_.set_clip(nullptr);
     text_.end_frame();
     cache_.end_frame();
+}
+
+// Rows of the same colour make one band; the bands are worked out again only when the
+// picture's height or colours change, so a steady frame allocates nothing here.
+void renderer::draw_background_bands(const SDL_Rect& vp, rgba top, rgba bottom) {
+    const uint64_t key = packed(top) | packed(bottom) << 32;
+    if (vp.h != bands_h_ || key != bands_key_) {
+        bands_.clear();
+        bands_h_ = vp.h, bands_key_ = key;
+        auto lerp = [](uint8_t a, uint8_t b, float t) {
+            return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
+        };
+        for (int y = 0; y < vp.h; ++y) {
+            // Each row's colour where its centre stands, as the gradient's own fill gives it.
+            const float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(vp.h);
+            const rgba c{lerp(top.r, bottom.r, t), lerp(top.g, bottom.g, t), lerp(top.b, bottom.b, t), 255};
+            if (!bands_.empty() && bands_.back().col.r == c.r && bands_.back().col.g == c.g &&
+                bands_.back().col.b == c.b) {
+                ++bands_.back().rows;
+            } else {
+                bands_.push_back({y, 1, c});
+            }
+        }
+    }
+    batch_.flush();
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    for (const band& b : bands_) {
+        SDL_SetRenderDrawColor(r_, b.col.r, b.col.g, b.col.b, 255);
+        const SDL_Rect rect{vp.x, vp.y + b.first_row, vp.w, b.rows};
+        SDL_RenderFillRect(r_, &rect);
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+void renderer::fill_flat(vec2 center, vec2 size, rgba c) {
+    const int x0 = static_cast<int>(std::lround(center.x - size.x * 0.5f));
+    const int x1 = static_cast<int>(std::lround(center.x + size.x * 0.5f));
+    const int y0 = static_cast<int>(std::lround(center.y - size.y * 0.5f));
+    const int y1 = static_cast<int>(std::lround(center.y + size.y * 0.5f));
+    const SDL_Rect want{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect rect;
+    if (!SDL_IntersectRect(&want, &vp_, &rect)) return;
+    batch_.flush();
+    // An opaque fill is a plain store, far faster than a blend on the software renderer.
+    SDL_SetRenderDrawBlendMode(r_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(r_, &rect);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 // --- world --------------------------------------------------------------------------------------
@@ -931,7 +993,11 @@ void renderer::draw_element(game_object& o, vec2 c, vec2 size, float unit_px, fl
             if (art.even && p.fill >= 1.f)
                 shows = crop_even(p.center.x, p.size.x, static_cast<float>(vp_.x), static_cast<float>(vp_.w)) &&
                         crop_even(p.center.y, p.size.y, static_cast<float>(vp_.y), static_cast<float>(vp_.h));
-            if (shows && (!art.key || !draw_cached(art, p, alpha))) {
+            if (shows && art.even && p.fill >= 1.f && p.size.x * p.size.y >= flat_fill_min_px) {
+                // One colour over a big rectangle (a backdrop, the dim behind a panel): filled on
+                // the output, with no picture of it kept (a full screen's is 8 MB at 1080x1920).
+                fill_flat(p.center, p.size, to_rgba(col, alpha));
+            } else if (shows && (!art.key || !draw_cached(art, p, alpha))) {
                 p.col.a *= alpha;
                 batch_.set_texture(nullptr);
                 art.paint(p);

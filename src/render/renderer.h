@@ -1,7 +1,8 @@
 #pragma once
 // The renderer: draws what the engine's scene holds onto an SDL renderer, once per frame.
 //
-// Order: letterbox bars; the camera's background; world sprites through the main camera
+// Order: letterbox bars; the camera's background (an opaque one on a big output filled in bands
+// of one colour, not kept as a picture); world sprites through the main camera
 // (sorting order, then creation order); world-space labels (labels under no canvas) on top of
 // the world; then every canvas by its sort order, parents before children.
 //
@@ -70,8 +71,9 @@ class game_object;
 // Placement: the picture is painted with its origin on a pixel corner and copied to whole pixels,
 // so an origin moves by at most half a pixel; sizes are kept to quarter pixels.
 // Bounded: a new picture first pushes out the least recently used ones not drawn this frame;
-// one that still does not fit within max_entries and max_bytes is painted, copied and let go at
-// once (made again whenever it is drawn), so the cache never holds more than its bound.
+// one that still does not fit within max_entries and max_bytes is not made (draw() returns
+// false and the caller paints it on the output), so the cache never holds more than its bound
+// and never makes a picture only to let it go.
 //
 // States (software output): a picture copied faded or scaled, as well as whole, gets a texture for
 // each of these states (texture_states.h), painted again when first needed and counted in its
@@ -84,9 +86,11 @@ class game_object;
 class sprite_cache {
 public:
     static constexpr size_t max_entries = 2048;
-    // Twice a full screen's pictures at 1080x1920 (8 MB each); the window's own buffers and the
-    // software renderer's copies come on top.
-    static constexpr size_t max_bytes = size_t{24} << 20;
+    // A full screen's worth at 1080x1920 (8 MB), several at 540x960, where a frame's pictures
+    // all fit. At 1080x1920 a screen of many pictures (the level grid, the shop) paints what no
+    // longer fits straight onto the output: slower there, but the game keeps within 64 MB with
+    // the window's own buffer, the glyph atlases and the music on top.
+    static constexpr size_t max_bytes = size_t{8} << 20;
 
     struct key {
         uint64_t w[4] = {0, 0, 0, 0};
@@ -231,6 +235,13 @@ private:
         vec2 operator()(vec2 u) const { return {o.x + u.x * s, o.y - u.y * s}; }
     };
     void draw_world(engine& e, const SDL_Rect& vp);
+    // An opaque background this big or more (pixels) is filled in bands instead of cached.
+    static constexpr int64_t banded_background_min_px = 1024 * 1024;
+    void draw_background_bands(const SDL_Rect& vp, rgba top, rgba bottom);
+    // An even art this big or more (pixels) is filled on the output instead of cached; smaller
+    // ones keep their cached picture and its soft edges.
+    static constexpr float flat_fill_min_px = 512.f * 512.f;
+    void fill_flat(vec2 center, vec2 size, rgba c);
     void draw_world_labels(engine& e, const SDL_Rect& vp, float ppu, vec3 cam);
     void draw_canvas(game_object& root, const SDL_Rect& vp, float time);
     void walk_ui(game_object& o, vec2 parent_center, vec2 parent_size, ui_xf xf, float alpha, float time);
@@ -274,6 +285,15 @@ private:
     std::vector<cover_at> covers_at_;
     std::vector<int32_t> base_of_;
     std::vector<uint8_t> baked_;
+    // The opaque background's bands of one colour, for the height and colours they were made for.
+    struct band {
+        int first_row;
+        int rows;
+        rgba col;
+    };
+    std::vector<band> bands_;
+    int bands_h_ = -1;
+    uint64_t bands_key_ = 0;
     // Pointer state for the pressed look.
     uint64_t pressed_button_ = 0;
     bool pointer_held_ = false;

@@ -149,6 +149,60 @@ TEST(SoundMixer, VolleyOfBrickTicksNeverSilencesAClick) {
     EXPECT_EQ(mixer->play(filler, 0.f, false), -1) << "nothing starts at volume 0";
 }
 
+// The loop is streamed to the device, not decoded into a chunk: what the device plays must still
+// be the clip itself, on both channels, at the volume asked, looping with no gap and no
+// repeated or lost sample where its end meets its start.
+struct music_case {
+    const char* name;
+    float volume;
+    int mix_volume;  // SDL_mixer's 0..128
+};
+
+void PrintTo(const music_case& c, std::ostream* os) { *os << "music at " << c.name; }
+
+class MusicThroughTheDevice : public ::testing::TestWithParam<music_case> {};
+
+TEST_P(MusicThroughTheDevice, LoopIsHeardSampleForSample) {
+    const music_case c = GetParam();
+    // A short loop of distinct, non-zero samples: where the output starts, and any slip, shows.
+    constexpr size_t period = 1000;
+    audio_clip tune{synthesised_sounds().music.name, std::vector<int16_t>(period)};
+    for (size_t i = 0; i < period; ++i) tune.samples[i] = static_cast<int16_t>(10 * (1 + (i * 37) % period));
+    disk_device dev;
+    {
+        auto mixer = mixer_audio::open();
+        ASSERT_NE(mixer, nullptr) << "no disk audio device";
+        set_mix_rules(*mixer);
+        const int music = mixer->play(tune, c.volume, true);
+        ASSERT_GE(music, 0);
+        mixer_audio::lane where{};
+        ASSERT_TRUE(mixer->lane_of(music, where));
+        EXPECT_EQ(where, mixer_audio::lane::music);
+        dev.let_it_mix(0.2);  // several times round the loop
+    }                         // closing the device completes the file
+
+    constexpr int channels = 2;  // as the mixer asks for them; the disk device takes them
+    std::ifstream in(dev.file, std::ios::binary);
+    std::vector<int16_t> out;
+    for (int16_t v = 0; in.read(reinterpret_cast<char*>(&v), sizeof v);) out.push_back(v);
+    const size_t frames = out.size() / channels;
+    size_t first = 0;
+    while (first < frames && out[first * channels] == 0) ++first;
+    size_t last = frames;
+    while (last > first && out[(last - 1) * channels] == 0) --last;
+    ASSERT_GE(last - first, 3 * period) << "the loop was not heard three times round";
+    size_t wrong = 0;
+    for (size_t f = first; f < last; ++f) {
+        const int16_t want = static_cast<int16_t>(tune.samples[(f - first) % period] * c.mix_volume / 128);
+        for (int ch = 0; ch < channels; ++ch) wrong += out[f * channels + ch] != want;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << (last - first) << " frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, MusicThroughTheDevice,
+                         ::testing::Values(music_case{"full", 1.f, 128}, music_case{"half", 0.5f, 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SoundSynth, EveryClipIsMadeAndTheTickIsTheShortestAndQuietest) {
     const sound_bank& s = synthesised_sounds();
     const audio_clip* clips[] = {&s.button_click,        &s.touch_powerup, &s.touch_brick, &s.game_over,
