@@ -31,7 +31,10 @@ popup_look popup_at(float age) {
     const float t = std::clamp(age, 0.f, 1.f);
     l.rise = 0.9f * (1 - (1 - t) * (1 - t));
     l.alpha = t < 0.55f ? 1.f : std::max(0.f, 1 - (t - 0.55f) / 0.45f);
-    l.scale = 1 + 0.35f * std::max(0.f, 1 - t / 0.15f);
+    // The swell goes in two steps, not smoothly: text is drawn from a glyph atlas per pixel
+    // size, and a smooth swell would ask for a new size nearly every frame (at 1080 x 1920 a
+    // pop-up passed 15 sizes in its 0.15 s, more atlases than their byte bound holds at once).
+    l.scale = 1 + 0.35f * std::ceil(2.f * std::max(0.f, 1 - t / 0.15f)) / 2.f;
     return l;
 }
 
@@ -430,9 +433,11 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
         } else {
             SDL_RenderCopyExF(out_, texture(faded), nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
         }
-    } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0) {
+    } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0 && e->inner_texture) {
         // The opaque middle is copied without blending (the software renderer's plain copy is
-        // much faster than its blend); the rim around it is blended.
+        // much faster than its blend); the rim around it is blended. A big picture keeps no copy
+        // of its middle and is copied whole, blended: switching its own blend mode for the
+        // middle would make SDL map its blit again twice a frame, on the heap.
         const SDL_Rect in = e->inner;
         const SDL_Rect parts[4] = {{0, 0, e->w, in.y},
                                    {0, in.y + in.h, e->w, e->h - in.y - in.h},
@@ -446,13 +451,7 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             ++copies_;
         }
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
-        if (e->inner_texture) {
-            SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
-        } else {
-            SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(out_, e->texture, &in, &dst);
-            SDL_SetTextureBlendMode(e->texture, SDL_BLENDMODE_BLEND);
-        }
+        SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};
         SDL_RenderCopy(out_, texture(faded), nullptr, &dst);
