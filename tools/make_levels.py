@@ -331,13 +331,17 @@ def f_islands(R):
     return cells(R, lambda r, c: r == 0 or any(((c - x) / w) ** 2 + ((r - y) / h) ** 2 <= 1.0 for x, y, w, h in isl))
 
 
-def f_serpentine(R):
-    # walls with a gap one cell wide, on the left and on the right in turn, loose bricks between
-    # them: an aim that threads the gap sends the balls along the corridors
+def f_ship(R):
+    # a sailing ship heading left: a hull along the foot, a mast right of the middle, a big
+    # sail before it and a small one behind; with the field strongest at the top, blind shots
+    # wear the hull from below while aims past its ends get the balls up among the sails
     def t(r, c):
-        if r % 3 == 0:
-            return c != (1 if (r // 3) % 2 == 0 else COLS - 2)
-        return r % 3 == 1 and c in (MID - 3, MID + 3)
+        up = R - 1 - r
+        hull = r >= R - 3 and up <= c <= 13 - up // 2
+        mast = c == 9 and r < R - 3
+        sail = 1 <= r < R - 4 and 9 - (r - 1) * 7.0 / max(1, R - 6) <= c < 9
+        small = 1 <= r <= R // 2 and 10 <= c <= 10 + (r - 1) * 3 // max(1, R // 2 - 1)
+        return hull or mast or sail or small
     return cells(R, t)
 
 
@@ -750,7 +754,7 @@ LEVELS = {
     33: ("overhang", 9, "grad:270", 0.6, "3x4 4 11 5"),
     34: ("bowl", 9, "grad:270", 0.4, "3x4 4 14 12"),
     35: ("islands", 9, "grad:270", 0.8, "3x4 4 13 10 2"),
-    36: ("serpentine", 9, "rim:0:3", 0.0, "3x4 4 11x2 14"),
+    36: ("ship", 9, "grad:270", 0.5, "3x4 4 11x2 14"),
     37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
     38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
     39: ("sawtooth", 10, "rim:0:3", 0.0, "3x4 4 11 14 2"),
@@ -771,7 +775,7 @@ SPREAD = {6: 2.5, 10: 2.5, 11: 4.0, 12: 2.5, 23: 2.5, 24: 4.0, 31: 2.5, 33: 2.5,
           50: 4.0}
 
 OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "funnel", "chevrons", "spiral", "river",
-        "pillars", "cross", "bowl", "islands", "serpentine", "cavern", "lattice", "stairs", "towers",
+        "pillars", "cross", "bowl", "islands", "cavern", "lattice", "stairs", "towers",
         "frames_open"}
 OPEN_FACTOR = 1.6
 
