@@ -759,8 +759,11 @@ def main():
     header = ["seed %d; %d levels in %.0f s of wall time on %d parallel jobs (%.0f s of bot CPU, so about %.0f "
               "minutes on 2 cores)" % (args.seed, len(done), wall, args.jobs, bot_total, bot_total / 2 / 60)]
     if args.only and os.path.exists(args.out):
-        # The levels not played again keep their figures, so the runs that measured them stay named.
-        kept = [h for h in read_calibration(args.out)[1] if h.startswith("seed ")]
+        # The levels not played again keep their figures, so the runs that measured them stay
+        # named: the full run and the latest partial ones (a bounded history).
+        runs = [h for h in read_calibration(args.out)[1] if h.startswith(("seed ", "then seed "))]
+        full = [h for h in runs if h.startswith("seed ")][-1:]
+        kept = full + [h for h in runs if h.startswith("then seed ")][-8:]
         header = kept + ["then " + header[0] + ": levels " + " ".join(map(str, sorted(args.only)))]
     write_calibration(args.out, rows, header)
     write_report(os.path.join(args.report_dir, "README.md"), "clear_rate.png", rows, header, figures)
