@@ -53,8 +53,23 @@ engine::engine(config cfg) : cfg_(cfg), random_(cfg.seed) {
     input_queue_.reserve(64);
     tag_results_.reserve(256);
     destroy_queue_.reserve(64);
-    routines_.reserve(256);
     due_.reserve(64);
+    // Room for the busiest scene (the arcade pool and its effects: about 2,000 objects, some
+    // hundreds of routines and repeating calls at once), made now rather than reached in play:
+    // how many effects, hit animations and their timers are alive at once peaks in whichever turn
+    // breaks the most, which no warm-up can promise to have reached (on another processor the
+    // same turns play out a little differently).
+    objects_.reserve(4096);
+    kept_.reserve(4096);
+    routines_.reserve(2048);
+    invokes_.reserve(512);
+    spare_invokes_.reserve(512);
+    for (int i = 0; i < 256; ++i) {
+        auto inv = std::make_unique<invoke_slot>();
+        inv->dead = true;
+        inv->name.reserve(32);
+        spare_invokes_.push_back(std::move(inv));
+    }
 }
 
 void engine::run_in_background(std::function<void()> work) { background_.emplace_back(std::move(work)); }

@@ -130,6 +130,9 @@ void game_manager::start() {
         }
         balls_in_scene.reserve(balls);
         bricks_in_scene.reserve(pieces);
+        // Balls picked up in a volley wait here until it ends; the most at once is a volley's
+        // luck, so the room is the pool's (and the +10 booster's) from the start.
+        extra_balls.reserve(balls + 16);
     }
 
     const std::string m = mode();
