@@ -96,12 +96,8 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
     }
     const size_t sheet_bytes = static_cast<size_t>(sheet->h) * static_cast<size_t>(sheet->pitch);
     SDL_FreeSurface(sheet);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-    SDL_FreeSurface(s);
+    SDL_Texture* t = texture_from(s);
     if (!t) return nullptr;
-    ++created_;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     a.tints.emplace(k, t);
     a.bytes += sheet_bytes;
     atlas_bytes_ += sheet_bytes;
@@ -138,8 +134,12 @@ SDL_Texture* text_system::part_texture(SDL_Surface* sheet, const atlas& a, bool 
         static_cast<uint8_t*>(sheet->pixels) + static_cast<ptrdiff_t>(y0) * sheet->pitch, sheet->w, y1 - y0, 32,
         sheet->pitch, SDL_PIXELFORMAT_ARGB8888);
     if (!view) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, view);
-    SDL_FreeSurface(view);
+    return texture_from(view);
+}
+
+SDL_Texture* text_system::texture_from(SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    SDL_FreeSurface(s);
     if (!t) return nullptr;
     ++created_;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -332,14 +332,7 @@ SDL_Texture* text_system::render_label(std::string_view s, int px, align how, in
     if (!surf) return nullptr;
     w = surf->w;
     h = surf->h;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
-    SDL_FreeSurface(surf);
-    if (t) {
-        ++created_;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-    }
-    return t;
+    return texture_from(surf);
 }
 
 float text_system::measure(std::string_view s, int px) {

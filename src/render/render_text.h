@@ -128,6 +128,8 @@ private:
     SDL_Texture* tinted(atlas& a, rgba c);
     // The white glyphs of `a`, plain or outlined, for copies modulated by `c`.
     SDL_Texture* sheet_for(atlas& a, bool outlined, rgba c);
+    // `s` (freed here) as a blended, unfiltered texture, counted in created_; null on failure.
+    SDL_Texture* texture_from(SDL_Surface* s);
     // A texture of one part of `sheet` (rendered for `a`).
     SDL_Texture* part_texture(SDL_Surface* sheet, const atlas& a, bool outlined);
     label* label_for(std::string_view s, int px, align how);
