@@ -60,6 +60,7 @@ engine::engine(config cfg) : cfg_(cfg), random_(cfg.seed) {
     // breaks the most, which no warm-up can promise to have reached (on another processor the
     // same turns play out a little differently).
     objects_.reserve(4096);
+    canvases_.reserve(64);
     kept_.reserve(4096);
     routines_.reserve(2048);
     invokes_.reserve(512);
@@ -106,6 +107,7 @@ engine::~engine() {
         if (!o->parent_) roots.push_back(o.get());
     for (auto* r : roots) destroy_now(*r);
     objects_.clear();
+    ++objects_version_;
     kept_.clear();
     std::vector<routine_slot> left;
     left.swap(routines_);
@@ -200,6 +202,7 @@ game_object* engine::take_kept(const object_template& t, game_object* parent) {
                               [&](const auto& q) { return q.get() == o; });
         assert(k != kept_.end() && "a kept instance lost part of its tree");
         objects_.push_back(std::move(*k));
+        if (has_canvas(*o)) ++objects_version_;  // it moved to the end of the creation order
         o->destroy_requested_ = false;
         o->creation_index_ = next_creation_index_++;
         for (auto& b : o->behaviours_) {
@@ -261,6 +264,19 @@ const std::vector<game_object*>& engine::find_all_with_tag(std::string_view tag)
     return tag_results_;
 }
 
+bool engine::has_canvas(const game_object& o) { return o.ui_if() && o.ui_if()->canvas_root; }
+
+const std::vector<game_object*>& engine::canvas_objects() const {
+    if (canvases_version_ != objects_version_ || canvases_epoch_ != canvases_made()) {
+        canvases_.clear();
+        for (auto& o : objects_)
+            if (has_canvas(*o)) canvases_.push_back(o.get());
+        canvases_version_ = objects_version_;
+        canvases_epoch_ = canvases_made();
+    }
+    return canvases_;
+}
+
 camera* engine::main_camera() const {
     for (auto& o : objects_)
         if (o->camera_ && !o->destroy_requested_ && o->active_in_hierarchy()) return o->camera_.get();
@@ -279,6 +295,7 @@ void engine::wake(behaviour& b) {
     }
     if (b.enabled_ && !b.live_ && b.object_->active_in_hierarchy()) {
         b.live_ = true;
+        if (!b.started_) starts_waiting_ = true;
         b.on_enable();
     }
 }
@@ -674,6 +691,10 @@ void engine::phase_fixed_steps() {
 }
 
 void engine::phase_starts() {
+    // Only a wake makes a behaviour live, so with none since the last pass no start is due and
+    // the walk over every behaviour is skipped. A wake during this pass sets the flag again.
+    if (!starts_waiting_) return;
+    starts_waiting_ = false;
     // Behaviours made by a start wait for the next pass, as those made by an update do.
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -753,8 +774,11 @@ void engine::phase_sweep() {
     }
     if (!sweep_pending_) return;
     sweep_pending_ = false;
-    for (auto& o : objects_)
-        if (o->destroy_requested_ && kept_when_swept(*o)) kept_.push_back(std::move(o));
+    for (auto& o : objects_) {
+        if (!o->destroy_requested_) continue;
+        if (has_canvas(*o)) ++objects_version_;  // a canvas leaves the list
+        if (kept_when_swept(*o)) kept_.push_back(std::move(o));
+    }
     objects_.erase(
         std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o || o->destroy_requested_; }),
         objects_.end());

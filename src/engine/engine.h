@@ -149,6 +149,10 @@ public:
     void for_each_object(F&& f) const {
         for (auto& o : objects_) f(*o);
     }
+    // The objects that carry a canvas, in creation order, destroyed and inactive ones included
+    // (callers filter). Kept between changes to the object list, so a pointer event or a drawn
+    // frame does not walk every object to find the few canvases.
+    const std::vector<game_object*>& canvas_objects() const;
     // While building (a scene or a template), new behaviours wait to wake until the build ends.
     struct build_scope {
         engine& e;
@@ -319,7 +323,13 @@ private:
     std::vector<std::thread> background_;
     std::function<void()> back_key_owner_;
     std::vector<std::unique_ptr<game_object>> objects_;  // creation order
-    std::vector<behaviour*> behaviours_;                 // creation order; null once destroyed
+    // Bumped whenever the objects that carry a canvas change place in objects_ or leave it (a
+    // new object has none: gaining one moves canvases_made() instead).
+    uint64_t objects_version_ = 0;
+    static bool has_canvas(const game_object& o);
+    mutable std::vector<game_object*> canvases_;
+    mutable uint64_t canvases_version_ = ~0ull, canvases_epoch_ = ~0ull;
+    std::vector<behaviour*> behaviours_;  // creation order; null once destroyed
     std::vector<behaviour*> pending_wake_;
     std::deque<std::vector<behaviour*>> wake_lists_;  // finish_build's lists, by depth
     size_t wake_depth_ = 0;
@@ -342,6 +352,7 @@ private:
     uint64_t routine_phase_ = 1;
     bool in_routine_phase_ = false;
     bool in_end_of_frame_ = false;
+    bool starts_waiting_ = true;  // a behaviour may be live and not started (see phase_starts)
     int building_ = 0;
     double physics_accumulator_ = 0;
     std::map<int, scene_def> scenes_;

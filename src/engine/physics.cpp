@@ -85,6 +85,11 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
         make_room(cast_world, cast_colliders_with_room, false);
         world.SetContactListener(this);
         world.SetContactFilter(this);
+        // Nothing here applies a force or a torque (impulses and velocities only), so every
+        // body's force stays zero and Box2D's clearing of them after each step, a walk over all
+        // bodies of both worlds, changes nothing.
+        world.SetAutoClearForces(false);
+        cast_world.SetAutoClearForces(false);
         events.reserve(4096);
         dirty.reserve(512);
         moving.reserve(512);

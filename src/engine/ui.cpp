@@ -1,6 +1,7 @@
 #include "engine/ui.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -25,8 +26,17 @@ void ui_slider::set_value(float v) {
 
 void ui_scroll_view::go_to_page(int page) { current_page = std::clamp(page, 0, std::max(0, page_count - 1)); }
 
+namespace {
+std::atomic<uint64_t> canvas_count{0};
+}  // namespace
+
+uint64_t canvases_made() { return canvas_count.load(std::memory_order_relaxed); }
+
 canvas& ui_parts::make_canvas() {
-    if (!canvas_root) canvas_root = std::make_unique<canvas>();
+    if (!canvas_root) {
+        canvas_root = std::make_unique<canvas>();
+        canvas_count.fetch_add(1, std::memory_order_relaxed);
+    }
     if (!rect) rect = std::make_unique<ui_rect>();
     return *canvas_root;
 }
@@ -104,9 +114,8 @@ void ui_system::walk(game_object& o, vec2 parent_center, vec2 parent_size, float
 const std::vector<game_object*>& ui_system::hit_test(vec2 px) {
     scratch_.clear();
     roots_.clear();
-    eng_.for_each_object([&](game_object& o) {
-        if (is_canvas_root(o) && !o.destroyed() && o.active_in_hierarchy()) roots_.push_back(&o);
-    });
+    for (game_object* o : eng_.canvas_objects())
+        if (!o->destroyed() && o->active_in_hierarchy()) roots_.push_back(o);
     // Few canvases; an insertion sort keeps creation order on ties and never allocates.
     for (size_t i = 1; i < roots_.size(); ++i)
         for (size_t j = i;
@@ -125,9 +134,8 @@ const std::vector<game_object*>& ui_system::hit_test(vec2 px) {
 
 void ui_system::collect_draw_order(std::vector<game_object*>& out) const {
     std::vector<game_object*> roots;
-    eng_.for_each_object([&](game_object& o) {
-        if (is_canvas_root(o) && !o.destroyed() && o.active_in_hierarchy()) roots.push_back(&o);
-    });
+    for (game_object* o : eng_.canvas_objects())
+        if (!o->destroyed() && o->active_in_hierarchy()) roots.push_back(o);
     std::stable_sort(roots.begin(), roots.end(), [](game_object* a, game_object* b) {
         return a->ui_if()->canvas_root->sort_order < b->ui_if()->canvas_root->sort_order;
     });

@@ -13,6 +13,7 @@
 // the updates. A press inside a scroll view that moves `drag_threshold_px` is a swipe: it turns
 // the page on release when it covered `swipe_fraction` of the view's width, and it is never a
 // click of a button inside the view.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,10 @@ struct ui_scroll_view {
     void next_page() { go_to_page(current_page + 1); }
     void previous_page() { go_to_page(current_page - 1); }
 };
+
+// How many canvases were ever made (in any engine): a change tells a kept list of canvases that
+// an object already listed among the objects gained one.
+uint64_t canvases_made();
 
 // The UI pieces on one object. `rect` makes it a UI element.
 struct ui_parts {

@@ -608,9 +608,8 @@ void renderer::draw(engine& e) {
     if (cam) draw_world(e, vp);
 
     canvases_.clear();
-    e.for_each_object([&](game_object& o) {
-        if (o.ui_if() && o.ui_if()->canvas_root && !o.destroyed() && o.active_in_hierarchy()) canvases_.push_back(&o);
-    });
+    for (game_object* o : e.canvas_objects())
+        if (!o->destroyed() && o->active_in_hierarchy()) canvases_.push_back(o);
     // std::sort with the collection order as the tie: stable_sort takes a buffer every call.
     sorting_.clear();
     for (game_object* c : canvases_)

@@ -22,13 +22,17 @@ public:
 
     std::function<void(recorder&)> on_awake_hook;
     std::function<void(recorder&)> on_update_hook;
+    std::function<void(recorder&)> on_start_hook;
 
     void awake() override {
         note("awake");
         if (on_awake_hook) on_awake_hook(*this);
     }
     void on_enable() override { note("on_enable"); }
-    void start() override { note("start"); }
+    void start() override {
+        note("start");
+        if (on_start_hook) on_start_hook(*this);
+    }
     void update() override {
         note("update");
         if (on_update_hook) on_update_hook(*this);
@@ -198,6 +202,28 @@ TEST_F(engine_test, objects_under_an_inactive_parent_take_part_only_once_switche
     EXPECT_EQ(log,
               (strings{"hidden:awake", "hidden:on_enable", "frame 4", "hidden:start", "hidden:update", "shown:update",
                        "hidden:on_disable", "hidden:on_enable", "frame 5", "hidden:update", "shown:update"}));
+}
+
+// A start pass runs only when something woke since the last one; a behaviour switched on behind
+// the pass (by a later one's start) or frames later, with nothing else waking, still starts in
+// the next pass.
+TEST_F(engine_test, a_behaviour_switched_on_behind_the_start_pass_or_much_later_starts_next_frame) {
+    recorder& early = make("early");
+    early.set_enabled(false);
+    recorder& later = make("later");
+    later.set_enabled(false);
+    recorder& starter = make("starter");
+    starter.on_start_hook = [&](recorder&) { early.set_enabled(true); };
+    log.clear();
+    run(2);
+    EXPECT_EQ(log, (strings{"frame 1", "starter:start", "early:on_enable", "starter:update", "frame 2", "early:start",
+                            "early:update", "starter:update"}));
+    run(3);
+    log.clear();
+    later.set_enabled(true);
+    run();
+    EXPECT_EQ(log,
+              (strings{"later:on_enable", "frame 6", "later:start", "early:update", "later:update", "starter:update"}));
 }
 
 TEST_F(engine_test, objects_made_during_an_update_act_from_the_next_frame) {

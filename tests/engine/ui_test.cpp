@@ -78,6 +78,43 @@ TEST_F(ui_test, hit_test_lists_active_targets_topmost_first) {
     EXPECT_EQ(e.ui().hits_under_pointer(), (objects{&front_child, &front}));
 }
 
+// Canvases of one sort order stack in creation order, and the engine keeps its list of them
+// between changes: every change that moves a canvas in that order or adds or removes one shows
+// in the very next hit test.
+TEST_F(ui_test, canvases_of_one_sort_order_stack_by_creation_and_every_change_shows) {
+    vb::object_template popup_template{"popup", "Untagged", [&](vb::game_object& root) {
+                                           root.ui().make_canvas().reference_size = {540, 960};
+                                           image(root, "popup_image", {0, 0}, {80, 80});
+                                       }};
+    popup_template.reused = true;
+    vb::game_object& popup = e.instantiate(popup_template);
+    vb::game_object& popup_image = *popup.child(0);
+    vb::game_object& first = canvas("first");
+    vb::game_object& first_image = image(first, "first_image", {0, 0}, {100, 100});
+    // Not a canvas yet when the list is first made.
+    vb::game_object& late = e.create("late");
+    vb::game_object& late_image = image(late, "late_image", {0, 0}, {120, 120});
+    frame();
+
+    EXPECT_EQ(e.ui().hit_test(centre_px), (objects{&first_image, &popup_image}));
+    late.ui().make_canvas().reference_size = {540, 960};
+    EXPECT_EQ(e.ui().hit_test(centre_px), (objects{&late_image, &first_image, &popup_image}));
+
+    // A destroyed canvas is gone at once, and still gone once the sweep has kept it for reuse.
+    e.destroy(popup);
+    EXPECT_EQ(e.ui().hit_test(centre_px), (objects{&late_image, &first_image}));
+    frame();
+    EXPECT_EQ(e.ui().hit_test(centre_px), (objects{&late_image, &first_image}));
+    // Taken again it is the newest object, so it now stacks above the others.
+    vb::game_object& again = e.instantiate(popup_template);
+    ASSERT_EQ(&again, &popup);
+    EXPECT_EQ(e.ui().hit_test(centre_px), (objects{&popup_image, &late_image, &first_image}));
+
+    e.destroy(first);
+    frame();
+    EXPECT_EQ(e.ui().hit_test(centre_px), (objects{&popup_image, &late_image}));
+}
+
 TEST_F(ui_test, anchors_and_canvas_scale_place_elements_on_screen) {
     // Reference 1080 x 1920 on a 540 x 960 screen: half scale whatever `match` says.
     vb::game_object& c = e.create("canvas");
