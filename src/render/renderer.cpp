@@ -225,8 +225,40 @@ void sprite_cache::paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch&
     if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(dst);
 }
 
+bool sprite_cache::make_strip(SDL_Surface* pic, entry& e) {
+    const SDL_Rect in = e.inner;
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pic->pixels) +
+                                                 static_cast<ptrdiff_t>(y) * pic->pitch)[x];
+    };
+    // Does every row (every column) hold one colour?
+    bool rows = true, cols = true;
+    for (int y = in.y; y < in.y + in.h && (rows || cols); ++y)
+        for (int x = in.x; x < in.x + in.w; ++x) {
+            const uint32_t v = at(x, y);
+            rows = rows && v == at(in.x, y);
+            cols = cols && v == at(x, in.y);
+            if (!rows && !cols) break;
+        }
+    if (!rows && !cols) return false;
+    // Rows of one colour: a column of them, stretched across; columns: a row, stretched down.
+    const int sw = rows ? 1 : in.w, sh = cols ? 1 : in.h;
+    SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!strip) return false;
+    const SDL_Rect src{in.x, in.y, sw, sh};
+    SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(pic, &src, strip, nullptr);
+    e.inner_texture = SDL_CreateTextureFromSurface(out_, strip);
+    SDL_FreeSurface(strip);
+    if (!e.inner_texture) return false;
+    SDL_SetTextureBlendMode(e.inner_texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(e.inner_texture, SDL_ScaleModeNearest);
+    e.strip_w = sw, e.strip_h = sh;
+    return true;
+}
+
 void sprite_cache::make_inner(SDL_Surface* pic, entry& e) {
-    if (e.inner.w <= 0) return;
+    if (e.inner.w <= 0 || make_strip(pic, e)) return;
     // The opaque middle gets a texture of its own that is never blended, so drawing it does not
     // switch the picture's blend mode to and fro.
     SDL_Surface* middle = SDL_CreateRGBSurfaceWithFormat(0, e.inner.w, e.inner.h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -263,9 +295,10 @@ bool sprite_cache::make_in_texture(vec2 phase, bool opaque, paint_fn paint, entr
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         geometry_batch b(r);
         text_system t(r, created_);
-        // No copy of the middle here: a picture this big would then be held twice; its middle is
-        // copied unblended from the picture itself.
+        // No copy of the middle here, unless it is a strip: a picture this big would then be
+        // held twice; otherwise it is copied whole, blended.
         paint_into(pic, r, b, &t, phase, opaque, paint, e);
+        if (e.inner.w > 0 && !make_strip(pic, e)) e.inner = {0, 0, 0, 0};
     }
     if (r) SDL_DestroyRenderer(r);
     if (pic) SDL_FreeSurface(pic);  // the view only
@@ -322,10 +355,13 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e, bool 
     ++created_;
     SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
-    // The middle counts only where it has a copy of its own: a big picture's is copied from the
-    // picture itself.
-    e.bytes = static_cast<size_t>(area) * 4 +
-              (e.inner_texture ? static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4 : 0);
+    // The middle counts where it has a texture of its own (a strip's few pixels, or a copy of
+    // it); a big picture's other middles are copied from the picture itself.
+    e.bytes = static_cast<size_t>(area) * 4;
+    if (e.inner_texture && e.strip_w > 0)
+        e.bytes += static_cast<size_t>(e.strip_w) * static_cast<size_t>(e.strip_h) * 4;
+    else if (e.inner_texture)
+        e.bytes += static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4;
     return true;
 }
 
@@ -436,8 +472,9 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
     } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0 && e->inner_texture) {
         // The opaque middle is copied without blending (the software renderer's plain copy is
         // much faster than its blend); the rim around it is blended. A big picture keeps no copy
-        // of its middle and is copied whole, blended: switching its own blend mode for the
-        // middle would make SDL map its blit again twice a frame, on the heap.
+        // of its middle unless it is a strip, and is otherwise copied whole, blended: switching
+        // its own blend mode for the middle would make SDL map its blit again twice a frame, on
+        // the heap.
         const SDL_Rect in = e->inner;
         const SDL_Rect parts[4] = {{0, 0, e->w, in.y},
                                    {0, in.y + in.h, e->w, e->h - in.y - in.h},
@@ -451,7 +488,26 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             ++copies_;
         }
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
-        SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
+        if (e->strip_w == 0) {
+            SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
+        } else {
+            // A strip stretched over the middle, clipped here to what shows (SDL would scale a
+            // copy crossing the edge through a temporary surface); along the stretch every
+            // source pixel is the same, so the clipped copy is exact.
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(out_, &ow, &oh);
+            SDL_Rect shown{0, 0, ow, oh}, d;
+            if (SDL_RenderIsClipEnabled(out_)) {
+                SDL_Rect clip;
+                SDL_RenderGetClipRect(out_, &clip);
+                SDL_IntersectRect(&shown, &clip, &shown);
+            }
+            if (SDL_IntersectRect(&dst, &shown, &d)) {
+                const SDL_Rect src{e->strip_w == 1 ? 0 : d.x - dst.x, e->strip_h == 1 ? 0 : d.y - dst.y,
+                                   e->strip_w == 1 ? 1 : d.w, e->strip_h == 1 ? 1 : d.h};
+                SDL_RenderCopy(out_, e->inner_texture, &src, &d);
+            }
+        }
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};
         SDL_RenderCopy(out_, texture(faded), nullptr, &dst);
