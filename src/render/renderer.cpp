@@ -225,7 +225,7 @@ void sprite_cache::paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch&
     if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(dst);
 }
 
-bool sprite_cache::make_strip(SDL_Surface* pic, entry& e) {
+bool sprite_cache::make_tile(SDL_Surface* pic, entry& e) {
     const SDL_Rect in = e.inner;
     auto at = [&](int x, int y) {
         return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pic->pixels) +
@@ -241,24 +241,27 @@ bool sprite_cache::make_strip(SDL_Surface* pic, entry& e) {
             if (!rows && !cols) break;
         }
     if (!rows && !cols) return false;
-    // Rows of one colour: a column of them, stretched across; columns: a row, stretched down.
-    const int sw = rows ? 1 : in.w, sh = cols ? 1 : in.h;
-    SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!strip) return false;
-    const SDL_Rect src{in.x, in.y, sw, sh};
+    // Rows of one colour: the middle's first tile_span columns, repeated across; columns of one
+    // colour: its first tile_span rows, repeated down (all one colour: whichever is fewer).
+    const bool across = rows && (!cols || in.h <= in.w);
+    const int tw = across ? std::min(in.w, tile_span) : in.w, th = across ? in.h : std::min(in.h, tile_span);
+    if (static_cast<int64_t>(tw) * th >= static_cast<int64_t>(in.w) * in.h) return false;  // no smaller
+    SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!tile) return false;
+    SDL_Rect src{in.x, in.y, tw, th};
     SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(pic, &src, strip, nullptr);
-    e.inner_texture = SDL_CreateTextureFromSurface(out_, strip);
-    SDL_FreeSurface(strip);
+    SDL_BlitSurface(pic, &src, tile, nullptr);
+    e.inner_texture = SDL_CreateTextureFromSurface(out_, tile);
+    SDL_FreeSurface(tile);
     if (!e.inner_texture) return false;
     SDL_SetTextureBlendMode(e.inner_texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(e.inner_texture, SDL_ScaleModeNearest);
-    e.strip_w = sw, e.strip_h = sh;
+    e.tile_w = tw, e.tile_h = th;
     return true;
 }
 
 void sprite_cache::make_inner(SDL_Surface* pic, entry& e) {
-    if (e.inner.w <= 0 || make_strip(pic, e)) return;
+    if (e.inner.w <= 0 || make_tile(pic, e)) return;
     // The opaque middle gets a texture of its own that is never blended, so drawing it does not
     // switch the picture's blend mode to and fro.
     SDL_Surface* middle = SDL_CreateRGBSurfaceWithFormat(0, e.inner.w, e.inner.h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -295,10 +298,10 @@ bool sprite_cache::make_in_texture(vec2 phase, bool opaque, paint_fn paint, entr
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         geometry_batch b(r);
         text_system t(r, created_);
-        // No copy of the middle here, unless it is a strip: a picture this big would then be
+        // No copy of the middle here, unless it is a tile: a picture this big would then be
         // held twice; otherwise it is copied whole, blended.
         paint_into(pic, r, b, &t, phase, opaque, paint, e);
-        if (e.inner.w > 0 && !make_strip(pic, e)) e.inner = {0, 0, 0, 0};
+        if (e.inner.w > 0 && !make_tile(pic, e)) e.inner = {0, 0, 0, 0};
     }
     if (r) SDL_DestroyRenderer(r);
     if (pic) SDL_FreeSurface(pic);  // the view only
@@ -355,11 +358,11 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e, bool 
     ++created_;
     SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
-    // The middle counts where it has a texture of its own (a strip's few pixels, or a copy of
-    // it); a big picture's other middles are copied from the picture itself.
+    // The middle counts where it has a texture of its own (a tile of it, or a copy of it); a big
+    // picture's other middles are copied from the picture itself.
     e.bytes = static_cast<size_t>(area) * 4;
-    if (e.inner_texture && e.strip_w > 0)
-        e.bytes += static_cast<size_t>(e.strip_w) * static_cast<size_t>(e.strip_h) * 4;
+    if (e.inner_texture && e.tile_w > 0)
+        e.bytes += static_cast<size_t>(e.tile_w) * static_cast<size_t>(e.tile_h) * 4;
     else if (e.inner_texture)
         e.bytes += static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4;
     return true;
@@ -472,7 +475,7 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
     } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0 && e->inner_texture) {
         // The opaque middle is copied without blending (the software renderer's plain copy is
         // much faster than its blend); the rim around it is blended. A big picture keeps no copy
-        // of its middle unless it is a strip, and is otherwise copied whole, blended: switching
+        // of its middle unless it is a tile, and is otherwise copied whole, blended: switching
         // its own blend mode for the middle would make SDL map its blit again twice a frame, on
         // the heap.
         const SDL_Rect in = e->inner;
@@ -488,25 +491,16 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             ++copies_;
         }
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
-        if (e->strip_w == 0) {
+        if (e->tile_w == 0) {
             SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
         } else {
-            // A strip stretched over the middle, clipped here to what shows (SDL would scale a
-            // copy crossing the edge through a temporary surface); along the stretch every
-            // source pixel is the same, so the clipped copy is exact.
-            int ow = 0, oh = 0;
-            SDL_GetRendererOutputSize(out_, &ow, &oh);
-            SDL_Rect shown{0, 0, ow, oh}, d;
-            if (SDL_RenderIsClipEnabled(out_)) {
-                SDL_Rect clip;
-                SDL_RenderGetClipRect(out_, &clip);
-                SDL_IntersectRect(&shown, &clip, &shown);
-            }
-            if (SDL_IntersectRect(&dst, &shown, &d)) {
-                const SDL_Rect src{e->strip_w == 1 ? 0 : d.x - dst.x, e->strip_h == 1 ? 0 : d.y - dst.y,
-                                   e->strip_w == 1 ? 1 : d.w, e->strip_h == 1 ? 1 : d.h};
-                SDL_RenderCopy(out_, e->inner_texture, &src, &d);
-            }
+            // The tile laid over the middle, unscaled (a plain copy; SDL clips it at the edges).
+            for (int ty = 0; ty < in.h; ty += e->tile_h)
+                for (int tx = 0; tx < in.w; tx += e->tile_w) {
+                    const SDL_Rect src{0, 0, std::min(e->tile_w, in.w - tx), std::min(e->tile_h, in.h - ty)};
+                    const SDL_Rect to{dst.x + tx, dst.y + ty, src.w, src.h};
+                    SDL_RenderCopy(out_, e->inner_texture, &src, &to);
+                }
         }
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};

@@ -1,8 +1,8 @@
 // A cached picture drawn whole on SDL's software renderer shows what painting it on the output
 // shows, however its opaque middle is kept: a middle whose rows (or columns) are each one colour
-// is kept as one column (row) and stretched over the middle, and a copy of it must land on the
-// same pixels as the picture, also where the output's edge or the clip rectangle cuts it, and
-// copy without taking the heap.
+// is kept as a tile of its first columns (rows) laid over the middle side by side, and the tiles
+// must land on the same pixels as the picture, also where the output's edge or the clip
+// rectangle cuts it, and be copied without taking the heap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,28 +16,37 @@
 namespace vb::testing {
 namespace {
 
-constexpr float side_w = 48, side_h = 36, rim = 2;  // the opaque body, and a half-clear rim about it
+constexpr float rim = 2;  // a half-clear rim about the opaque body
+constexpr int out_w = 360, out_h = 340;
 
 using paint_body = rgba (*)(int x, int y);  // the body's colour at (x, y) from its corner
+struct body_case {
+    const char* what;
+    paint_body body;
+    int w, h;  // longer than a tile, so that several tiles would lie on it
+};
+
 // Rows of one colour (horizontal bands), columns of one colour (a gradient across), one colour,
 // and a checker whose middle is none of these (kept as a copy).
 rgba rows_of_one(int, int y) { return y % 6 < 3 ? rgba{230, 40, 40, 255} : rgba{40, 40, 230, 255}; }
 rgba columns_of_one(int x, int) {
-    return {static_cast<uint8_t>(60 + 4 * x), 120, static_cast<uint8_t>(250 - 4 * x), 255};
+    return {static_cast<uint8_t>(60 + 4 * x), 120, static_cast<uint8_t>(250 - 4 * x), 255};  // 40 wide
 }
 rgba one_colour(int, int) { return {30, 200, 90, 255}; }
-rgba checker(int x, int y) { return (x / 4 + y / 4) % 2 ? rgba{250, 250, 250, 255} : rgba{10, 10, 10, 255}; }
+// Cells 4 wide and 5 high: no repeat of it lines up with a tile's span.
+rgba checker(int x, int y) { return (x / 4 + y / 5) % 2 ? rgba{250, 250, 250, 255} : rgba{10, 10, 10, 255}; }
 
-// The picture, its body's corner at `o`: the body pixel by pixel (as rows or single pixels, so
-// the strips it makes are exact) inside a white rim at half alpha.
-void paint(geometry_batch& b, paint_body body, vec2 o) {
-    b.fill_rect(o - vec2{rim, rim}, o + vec2{side_w + rim, side_h + rim}, {255, 255, 255, 128}, false);
-    for (int y = 0; y < static_cast<int>(side_h); ++y)
-        for (int x = 0; x < static_cast<int>(side_w);) {
-            const rgba c = body(x, y);
+// The picture, its body's corner at `o`: the body in runs of one colour along each row (so its
+// rows and columns are exactly what the case says) inside a white rim at half alpha.
+void paint(geometry_batch& b, const body_case& bc, vec2 o) {
+    const auto w = static_cast<float>(bc.w), h = static_cast<float>(bc.h);
+    b.fill_rect(o - vec2{rim, rim}, o + vec2{w + rim, h + rim}, {255, 255, 255, 128}, false);
+    for (int y = 0; y < bc.h; ++y)
+        for (int x = 0; x < bc.w;) {
+            const rgba c = bc.body(x, y);
             int run = x + 1;
-            while (run < static_cast<int>(side_w)) {
-                const rgba n = body(run, y);
+            while (run < bc.w) {
+                const rgba n = bc.body(run, y);
                 if (n.r != c.r || n.g != c.g || n.b != c.b) break;
                 ++run;
             }
@@ -49,31 +58,28 @@ void paint(geometry_batch& b, paint_body body, vec2 o) {
 
 struct placement {
     const char* what;
-    vec2 at;    // the body's corner on a 120 x 90 output
-    bool clip;  // drawn with the clip rectangle {20, 15, 70, 50} set
+    vec2 at;    // the body's corner on the output
+    bool clip;  // drawn with the clip rectangle set
 };
 
 TEST(PictureMiddle, ACachedPictureShowsWhatPaintingItShowsWhereverItIsCut) {
-    const struct {
-        const char* what;
-        paint_body body;
-    } bodies[] = {{"rows of one colour", rows_of_one},
-                  {"columns of one colour", columns_of_one},
-                  {"one colour", one_colour},
-                  {"a checker", checker}};
+    const body_case bodies[] = {{"rows of one colour", rows_of_one, 300, 40},
+                                {"columns of one colour", columns_of_one, 40, 300},
+                                {"one colour", one_colour, 290, 50},
+                                {"a checker", checker, 150, 160}};
     const placement places[] = {
         {"inside", {30, 20}, false},
         {"across the left edge", {-17, 25}, false},
         {"across the top edge", {40, -11}, false},
-        {"across the right and bottom edges", {90, 70}, false},
-        {"across the clip's left and top", {5, 3}, true},
-        {"across the clip's right and bottom", {70, 50}, true},
+        {"across the right and bottom edges", {310, 300}, false},
+        {"across the clip's left and top", {40, 30}, true},
+        {"across the clip's right and bottom", {220, 260}, true},
     };
-    const SDL_Rect clip{20, 15, 70, 50};
-    for (const auto& body : bodies) {
+    const SDL_Rect clip{60, 50, 240, 240};
+    for (const body_case& body : bodies) {
         for (const placement& p : places) {
             SCOPED_TRACE(std::string(body.what) + ", " + p.what);
-            software_target painted(120, 90), copied(120, 90);
+            software_target painted(out_w, out_h), copied(out_w, out_h);
             ASSERT_TRUE(painted.ok() && copied.ok());
             for (SDL_Renderer* r : {painted.sdl(), copied.sdl()}) {
                 SDL_SetRenderDrawColor(r, 90, 80, 70, 255);
@@ -82,7 +88,7 @@ TEST(PictureMiddle, ACachedPictureShowsWhatPaintingItShowsWhereverItIsCut) {
                 SDL_RenderSetClipRect(r, p.clip ? &clip : nullptr);
             }
             geometry_batch direct(painted.sdl());
-            paint(direct, body.body, p.at);
+            paint(direct, body, p.at);
             direct.flush();
             SDL_RenderFlush(painted.sdl());
 
@@ -90,7 +96,7 @@ TEST(PictureMiddle, ACachedPictureShowsWhatPaintingItShowsWhereverItIsCut) {
             sprite_cache cache(copied.sdl(), made);
             sprite_cache::key k;
             k.w[0] = reinterpret_cast<uintptr_t>(body.body);
-            auto picture = [&](geometry_batch& b, text_system*, vec2 o) { paint(b, body.body, o); };
+            auto picture = [&](geometry_batch& b, text_system*, vec2 o) { paint(b, body, o); };
             // The first copy paints the picture; the one looked at copies what is kept.
             ASSERT_TRUE(cache.draw(k, p.at, 0, 255, false, picture));
             SDL_RenderClear(copied.sdl());
@@ -99,16 +105,17 @@ TEST(PictureMiddle, ACachedPictureShowsWhatPaintingItShowsWhereverItIsCut) {
             ASSERT_EQ(cache.size(), 1u);
 
             int body_pixels = 0, body_off = 0, rim_off = 0;
-            for (int y = 0; y < 90; ++y)
-                for (int x = 0; x < 120; ++x) {
+            for (int y = 0; y < out_h; ++y)
+                for (int x = 0; x < out_w; ++x) {
                     const rgba want = painted.pixel(x, y), got = copied.pixel(x, y);
                     const float bx = static_cast<float>(x) - p.at.x, by = static_cast<float>(y) - p.at.y;
-                    const bool in_body = bx >= 0 && by >= 0 && bx < side_w && by < side_h;
+                    const bool in_body =
+                        bx >= 0 && by >= 0 && bx < static_cast<float>(body.w) && by < static_cast<float>(body.h);
+                    const bool in_clip =
+                        !p.clip || (x >= clip.x && y >= clip.y && x < clip.x + clip.w && y < clip.y + clip.h);
                     const int d =
                         std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
-                    if (in_body &&
-                        (!p.clip || (x >= clip.x && y >= clip.y && x < clip.x + clip.w && y < clip.y + clip.h)))
-                        ++body_pixels;
+                    body_pixels += in_body && in_clip ? 1 : 0;
                     // The body is opaque: exact. The rim is blended through a straightened
                     // picture: within a few steps of rounding.
                     if (in_body)
@@ -116,12 +123,11 @@ TEST(PictureMiddle, ACachedPictureShowsWhatPaintingItShowsWhereverItIsCut) {
                     else
                         rim_off += d > 3 ? 1 : 0;
                 }
-            EXPECT_GE(body_pixels, 300);
+            EXPECT_GE(body_pixels, 600);
             EXPECT_EQ(body_off, 0) << "pixels of the body that are not what painting it gives";
             EXPECT_EQ(rim_off, 0) << "pixels of the rim far from what painting it gives";
             if (heap::replaced()) {
-                // Nor does copying it again take the heap (a scaled copy crossing an edge would:
-                // SDL scales it through a surface of its own).
+                // Nor does copying it again take the heap.
                 heap::forget_sites();
                 heap::begin(true, true);
                 cache.draw(k, p.at, 0, 255, false, picture);
