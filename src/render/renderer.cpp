@@ -241,9 +241,15 @@ bool sprite_cache::make_tile(SDL_Surface* pic, entry& e) {
             if (!rows && !cols) break;
         }
     if (!rows && !cols) return false;
+    if (rows && cols) {
+        // All one colour: a fill, no texture at all.
+        e.inner_fill = true;
+        e.inner_colour = at(in.x, in.y);
+        return true;
+    }
     // Rows of one colour: the middle's first tile_span columns, repeated across; columns of one
-    // colour: its first tile_span rows, repeated down (all one colour: whichever is fewer).
-    const bool across = rows && (!cols || in.h <= in.w);
+    // colour: its first tile_span rows, repeated down.
+    const bool across = rows;
     const int tw = across ? std::min(in.w, tile_span) : in.w, th = across ? in.h : std::min(in.h, tile_span);
     if (static_cast<int64_t>(tw) * th >= static_cast<int64_t>(in.w) * in.h) return false;  // no smaller
     SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -472,7 +478,7 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
         } else {
             SDL_RenderCopyExF(out_, texture(faded), nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
         }
-    } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0 && e->inner_texture) {
+    } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0 && (e->inner_texture || e->inner_fill)) {
         // The opaque middle is copied without blending (the software renderer's plain copy is
         // much faster than its blend); the rim around it is blended. A big picture keeps no copy
         // of its middle unless it is a tile, and is otherwise copied whole, blended: switching
@@ -491,7 +497,21 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             ++copies_;
         }
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
-        if (e->tile_w == 0) {
+        if (e->inner_fill) {
+            // An opaque fill is a plain store, faster still than a plain copy. The output's draw
+            // state is left as it was found.
+            SDL_BlendMode was = SDL_BLENDMODE_BLEND;
+            uint8_t r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRenderDrawBlendMode(out_, &was);
+            SDL_GetRenderDrawColor(out_, &r, &g, &b, &a);
+            SDL_SetRenderDrawBlendMode(out_, SDL_BLENDMODE_NONE);
+            const uint32_t c = e->inner_colour;
+            SDL_SetRenderDrawColor(out_, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                   static_cast<uint8_t>(c), 255);
+            SDL_RenderFillRect(out_, &dst);
+            SDL_SetRenderDrawColor(out_, r, g, b, a);
+            SDL_SetRenderDrawBlendMode(out_, was);
+        } else if (e->tile_w == 0) {
             SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
         } else {
             // The tile laid over the middle, unscaled (a plain copy; SDL clips it at the edges).

@@ -86,9 +86,9 @@ class game_object;
 //
 // Opaque middle (software output): a picture copied whole is copied as its blended rim and its
 // opaque middle unblended. A middle whose rows (or columns) each hold one colour (a bar, a wall's
-// gradient) is kept as a tile of its first columns (rows), laid over it in plain copies, so its
-// pixels are not held twice; another middle is a copy of its own, except in a big picture, which
-// is then copied whole, blended.
+// gradient) is kept as a tile of its first columns (rows), laid over it in plain copies, and one
+// all of one colour (a bar) is filled, so its pixels are not held twice; another middle is a copy
+// of its own, except in a big picture, which is then copied whole, blended.
 class sprite_cache {
 public:
     static constexpr size_t max_entries = 2048;
@@ -150,8 +150,11 @@ private:
         SDL_Texture* inner_texture = nullptr;
         // When the middle's rows (or columns) are each one colour, inner_texture is only a tile
         // of it, tile_w x tile_h, its first tile_span columns (rows), laid over it side by side;
-        // 0 x 0 when it is a copy of the whole middle.
+        // 0 x 0 when it is a copy of the whole middle. A middle all of one colour has no texture:
+        // it is filled with inner_colour (ARGB).
         int tile_w = 0, tile_h = 0;
+        bool inner_fill = false;
+        uint32_t inner_colour = 0;
         size_t bytes = 0;
         uint64_t used = 0;
         std::list<key>::iterator order;
@@ -174,7 +177,7 @@ private:
     // smaller than the middle (false if not).
     bool make_tile(SDL_Surface* pic, entry& e);
     // A tile's columns (rows): few copies a middle, and a small fraction of a long middle's pixels.
-    static constexpr int tile_span = 128;
+    static constexpr int tile_span = 256;
     // Room for `bytes` more: pictures not drawn this frame go, least recently used first. False
     // when the rest was all drawn this frame and there is still no room.
     bool room_for(size_t bytes);

@@ -1,8 +1,9 @@
 // A cached picture drawn whole on SDL's software renderer shows what painting it on the output
 // shows, however its opaque middle is kept: a middle whose rows (or columns) are each one colour
-// is kept as a tile of its first columns (rows) laid over the middle side by side, and the tiles
-// must land on the same pixels as the picture, also where the output's edge or the clip
-// rectangle cuts it, and be copied without taking the heap.
+// is kept as a tile of its first columns (rows) laid over the middle side by side, one of a
+// single colour is filled, and either must land on the same pixels as the picture, also where the
+// output's edge or the clip rectangle cuts it, take no heap, and leave the output's draw colour
+// and blend mode as they were (the test clears with them between copies).
 #include <gtest/gtest.h>
 
 #include <algorithm>
