@@ -64,20 +64,28 @@ text_system::~text_system() {
     if (TTF_WasInit()) TTF_Quit();
 }
 
-text_system::atlas::~atlas() {
+text_system::atlas::~atlas() { drop_textures(); }
+
+void text_system::atlas::drop_textures() {
     parts[0].destroy();
     parts[1].destroy();
     for (auto& [c, t] : tints) SDL_DestroyTexture(t);
+    tints.clear();
+    bytes = 0;
 }
 
-SDL_Texture* text_system::tinted(atlas& a, rgba c) {
-    const uint32_t k = static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16 |
-                       static_cast<uint32_t>(c.a) << 24;
+SDL_Texture* text_system::tinted(atlas& a, bool outlined, rgba c) {
+    const uint64_t k = static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
+                       static_cast<uint64_t>(c.a) << 24 | static_cast<uint64_t>(outlined ? 1 : 0) << 32;
+    a.drawn = frame_;
     if (auto it = a.tints.find(k); it != a.tints.end()) return it->second;
     if (a.tints.size() >= max_tints) return nullptr;
     SDL_Surface* sheet = render_sheet(a);
     if (!sheet) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, sheet->w, sheet->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Only the part the copies come from: the plain glyphs, or the outlined ones.
+    const int y0 = outlined ? a.outline_top : 0, y1 = outlined ? sheet->h : a.outline_top;
+    SDL_Surface* s =
+        y1 > y0 ? SDL_CreateRGBSurfaceWithFormat(0, sheet->w, y1 - y0, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     if (!s) {
         SDL_FreeSurface(sheet);
         return nullptr;
@@ -85,7 +93,7 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
     // What modulating the white sheet by the colour gives, worked out once.
     for (int y = 0; y < s->h; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sheet->pixels) +
-                                                            static_cast<ptrdiff_t>(y) * sheet->pitch);
+                                                            static_cast<ptrdiff_t>(y + y0) * sheet->pitch);
         auto* dst =
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
@@ -94,7 +102,7 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
             dst[x] = mod(24, c.a) | mod(16, c.r) | mod(8, c.g) | mod(0, c.b);
         }
     }
-    const size_t sheet_bytes = static_cast<size_t>(sheet->h) * static_cast<size_t>(sheet->pitch);
+    const size_t sheet_bytes = static_cast<size_t>(s->h) * static_cast<size_t>(s->pitch);
     SDL_FreeSurface(sheet);
     SDL_Texture* t = texture_from(s);
     if (!t) return nullptr;
@@ -107,13 +115,28 @@ SDL_Texture* text_system::tinted(atlas& a, rgba c) {
 
 void text_system::trim_atlases(const atlas* keep) {
     while (atlas_bytes_ > max_atlas_bytes) {
+        atlas* oldest = nullptr;
+        for (auto& [px, held] : atlases_) {
+            atlas& a = *held;
+            if (&a == keep || a.bytes == 0 || a.drawn == frame_) continue;
+            if (!oldest || a.drawn < oldest->drawn) oldest = &a;
+        }
+        if (!oldest) return;  // all drawn this frame
+        atlas_bytes_ -= oldest->bytes;
+        oldest->drop_textures();
+    }
+}
+
+void text_system::forget_atlases() {
+    // The metrics alone are small; they go only when more sizes are asked for than max_atlases.
+    while (atlases_.size() > max_atlases) {
         auto oldest = atlases_.end();
         for (auto it = atlases_.begin(); it != atlases_.end(); ++it) {
             const atlas& a = *it->second;
-            if (&a == keep || a.last_used == frame_) continue;
+            if (a.last_used == frame_) continue;
             if (oldest == atlases_.end() || a.last_used < oldest->second->last_used) oldest = it;
         }
-        if (oldest == atlases_.end()) return;  // all drawn this frame
+        if (oldest == atlases_.end()) return;  // all used this frame
         atlas_bytes_ -= oldest->second->bytes;
         atlases_.erase(oldest);
     }
@@ -150,6 +173,7 @@ SDL_Texture* text_system::texture_from(SDL_Surface* s) {
 SDL_Texture* text_system::sheet_for(atlas& a, bool outlined, rgba c) {
     state_textures& part = a.parts[outlined ? 1 : 0];
     const int before = part.made();
+    a.drawn = frame_;
     SDL_Texture* t = part.get(mod_state(c.r, c.g, c.b, c.a), per_state_, [&]() -> SDL_Texture* {
         SDL_Surface* sheet = render_sheet(a);
         if (!sheet) return nullptr;
@@ -199,19 +223,18 @@ text_system::atlas* text_system::atlas_for(int px) {
     a->px = px;
     if (SDL_Surface* sheet = render_sheet(*a)) {
         for (int part = 0; part < 2; ++part) {
-            a->parts[part].fresh = part_texture(sheet, *a, part == 1);
             const int rows = part == 1 ? sheet->h - a->outline_top : a->outline_top;
             a->part_bytes[part] = static_cast<size_t>(rows) * static_cast<size_t>(sheet->pitch);
-            a->bytes += a->part_bytes[part];
         }
-        // Not kept: most atlases are never tinted (labels place themselves by one), and a tint
-        // renders its sheet again.
+        // Not kept, and no texture made yet: many sizes only place or measure a label, most
+        // atlases are copied from in one part only (a label's digits plain, a brick's number
+        // tinted), and each texture renders the sheet again when it is first needed.
         SDL_FreeSurface(sheet);
     }
     atlas* raw = a.get();
     atlas_bytes_ += raw->bytes;
     atlases_.emplace(px, std::move(a));
-    trim_atlases(raw);
+    forget_atlases();
     return raw;
 }
 
@@ -247,12 +270,25 @@ SDL_Surface* text_system::render_sheet(atlas& atl) {
         }
     }
     TTF_SetFontOutline(font_, 0);
+    // Only each glyph's ink is packed (a glyph's surface is the font's whole line high, and for
+    // digits and signs most of it is empty); its box is placed around the packed ink where the
+    // surface would have stood, so that ink.x - box.x and ink.y - box.y stay what they were.
+    std::vector<SDL_Rect> inks;
+    for (auto& p : pieces) {
+        if (p.s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* c = SDL_ConvertSurfaceFormat(p.s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(p.s);
+            p.s = c;
+        }
+        inks.push_back(p.s ? ink_box(p.s, {0, 0, p.s->w, p.s->h}) : SDL_Rect{0, 0, 0, 0});
+    }
     const int row_limit = 1024;
     int x = 0, y = 0, row_h = 0, w = 0;
     std::vector<SDL_Rect> places;
     a->outline_top = 0;
     bool outlined_rows = false;
-    for (auto& p : pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const piece& p = pieces[i];
         if (p.outlined && !outlined_rows) {
             // The outlined glyphs start a row of their own.
             outlined_rows = true;
@@ -263,14 +299,19 @@ SDL_Surface* text_system::render_sheet(atlas& atl) {
             }
             a->outline_top = y;
         }
-        if (x + p.s->w + 1 > row_limit) {
+        const SDL_Rect& ink = inks[i];
+        if (ink.w <= 0) {
+            places.push_back({0, 0, 0, 0});
+            continue;
+        }
+        if (x + ink.w + 1 > row_limit) {
             x = 0;
             y += row_h + 1;
             row_h = 0;
         }
-        places.push_back({x, y, p.s->w, p.s->h});
-        x += p.s->w + 1;
-        row_h = std::max(row_h, p.s->h);
+        places.push_back({x, y, ink.w, ink.h});
+        x += ink.w + 1;
+        row_h = std::max(row_h, ink.h);
         w = std::max(w, x);
     }
     a->w = std::max(1, w);
@@ -279,15 +320,22 @@ SDL_Surface* text_system::render_sheet(atlas& atl) {
     if (sheet) {
         SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 255, 255, 255, 0));
         for (size_t i = 0; i < pieces.size(); ++i) {
-            SDL_SetSurfaceBlendMode(pieces[i].s, SDL_BLENDMODE_NONE);
-            SDL_Rect dst = places[i];
-            SDL_BlitSurface(pieces[i].s, nullptr, sheet, &dst);
             glyph& g = a->glyphs[pieces[i].c];
-            (pieces[i].outlined ? g.outline : g.fill) = places[i];
-            (pieces[i].outlined ? g.outline_ink : g.fill_ink) = ink_box(sheet, places[i]);
+            SDL_Rect& box = pieces[i].outlined ? g.outline : g.fill;
+            SDL_Rect& ink = pieces[i].outlined ? g.outline_ink : g.fill_ink;
+            ink = places[i];
+            if (ink.w <= 0 || !pieces[i].s) {
+                box = ink = {0, 0, 0, 0};
+                continue;
+            }
+            SDL_SetSurfaceBlendMode(pieces[i].s, SDL_BLENDMODE_NONE);
+            SDL_Rect src = inks[i], dst = ink;
+            SDL_BlitSurface(pieces[i].s, &src, sheet, &dst);
+            box = {ink.x - inks[i].x, ink.y - inks[i].y, pieces[i].s->w, pieces[i].s->h};
         }
     }
-    for (auto& p : pieces) SDL_FreeSurface(p.s);
+    for (auto& p : pieces)
+        if (p.s) SDL_FreeSurface(p.s);
     return sheet;
 }
 
@@ -410,7 +458,7 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
         const float ol = static_cast<float>(a->outline_px);
         auto pass = [&](bool outlined, float dy, rgba c) {
             if (c.a == 0) return;
-            SDL_Texture* tex = tinted(*a, c);
+            SDL_Texture* tex = tinted(*a, outlined, c);
             if (!tex) return;
             const float shift = outlined ? ol : 0.f;
             float x = left;
@@ -421,7 +469,8 @@ void text_system::draw(geometry_batch& b, std::string_view s, int px, vec2 at, a
                 if (ink.w > 0) {
                     const SDL_Rect dst{static_cast<int>(x - shift) + ink.x - box.x,
                                        static_cast<int>(top - shift + dy) + ink.y - box.y, ink.w, ink.h};
-                    SDL_RenderCopy(r_, tex, &ink, &dst);
+                    const SDL_Rect src{ink.x, ink.y - (outlined ? a->outline_top : 0), ink.w, ink.h};
+                    SDL_RenderCopy(r_, tex, &src, &dst);
                     ++copies_;
                 }
                 x += static_cast<float>(g.advance);

@@ -7,10 +7,14 @@
 //   number that changes every frame costs quads, not textures;
 // - one texture per label (text and pixel size) for everything else, dropped when unused for
 //   a few seconds of frames.
-// Atlases are bounded in bytes (max_atlas_bytes: the texture and its tinted copies; the white
-// sheet they come from is rendered when needed and not kept):
-// a new one or a new tint pushes out the least recently used atlases not drawn this frame (a
-// number that swells through many sizes would otherwise keep an atlas for each of them).
+// An atlas is its size's metrics and glyph boxes (a few kB, kept for up to max_atlases sizes)
+// and the textures made from its sheet when first drawn from: each part (plain or outlined)
+// in each state it is copied in, and copies of a part tinted in a colour. Only the textures
+// count in max_atlas_bytes; the white sheet they come from is rendered when needed and not kept.
+// Sheets hold the glyphs' ink only, packed in rows, not their whole line-high boxes. A new
+// texture pushes out the textures of the least recently drawn atlases not drawn this frame (a
+// number that swells through many sizes would otherwise keep textures for each of them); their
+// metrics stay, so placing a label by a size drawn long ago makes no texture.
 //
 // Measuring a text that is not all atlas glyphs asks SDL_ttf (slow, and it changes the font's
 // size); the widths are kept per (text, size) in a small bounded table instead, so the labels a
@@ -97,7 +101,8 @@ private:
         // rows from there), apart so that a dark outline and a white fill each keep one state.
         state_textures parts[2];
         int outline_top = 0;
-        std::unordered_map<uint32_t, SDL_Texture*> tints;  // by packed colour
+        // Copies of one part tinted, by packed colour and part (bit 32: outlined).
+        std::unordered_map<uint64_t, SDL_Texture*> tints;
         int w = 0, h = 0;
         int outline_px = 1;
         int ascent = 0;
@@ -107,7 +112,10 @@ private:
         int px = 0;
         size_t bytes = 0;  // the parts' textures and the tints
         size_t part_bytes[2] = {0, 0};
-        uint64_t last_used = 0;
+        uint64_t last_used = 0;  // the frame it was last asked for (placing, measuring or drawing)
+        uint64_t drawn = 0;      // the frame one of its textures was last copied from
+        // Gives back every texture; the metrics and glyph boxes stay.
+        void drop_textures();
         glyph glyphs[128];
     };
     struct label {
@@ -117,15 +125,21 @@ private:
     };
     static constexpr size_t max_tints = 16;
     static constexpr size_t max_atlas_bytes = size_t{8} << 20;
+    // Sizes whose metrics are kept (a few kB each, no texture); past it the least recently asked
+    // for not asked for this frame goes.
+    static constexpr size_t max_atlases = 64;
     atlas* atlas_for(int px);
     // The white glyphs of `a`'s size packed in a sheet (the caller frees it), the outlined ones
     // in rows of their own below the plain ones; fills in `a`'s metrics and glyph boxes (in the
     // sheet). The same every time for one size.
     SDL_Surface* render_sheet(atlas& a);
-    // Lets atlases not drawn this frame go, least recently used first, until the atlases fit
-    // max_atlas_bytes (`keep` is never let go).
+    // Gives back the textures of atlases not drawn from this frame, least recently drawn first,
+    // until the textures fit max_atlas_bytes (`keep`'s are never let go).
     void trim_atlases(const atlas* keep);
-    SDL_Texture* tinted(atlas& a, rgba c);
+    // Forgets the least recently used sizes past max_atlases.
+    void forget_atlases();
+    // The plain or the outlined part of `a`'s sheet as it looks modulated by `c`.
+    SDL_Texture* tinted(atlas& a, bool outlined, rgba c);
     // The white glyphs of `a`, plain or outlined, for copies modulated by `c`.
     SDL_Texture* sheet_for(atlas& a, bool outlined, rgba c);
     // `s` (freed here) as a blended, unfiltered texture, counted in created_; null on failure.

@@ -225,8 +225,49 @@ void sprite_cache::paint_into(SDL_Surface* dst, SDL_Renderer* r, geometry_batch&
     if (!opaque && split_ && static_cast<int64_t>(e.w) * e.h >= split_min_px) e.inner = opaque_inside(dst);
 }
 
+bool sprite_cache::make_tile(SDL_Surface* pic, entry& e) {
+    const SDL_Rect in = e.inner;
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pic->pixels) +
+                                                 static_cast<ptrdiff_t>(y) * pic->pitch)[x];
+    };
+    // Does every row (every column) hold one colour?
+    bool rows = true, cols = true;
+    for (int y = in.y; y < in.y + in.h && (rows || cols); ++y)
+        for (int x = in.x; x < in.x + in.w; ++x) {
+            const uint32_t v = at(x, y);
+            rows = rows && v == at(in.x, y);
+            cols = cols && v == at(x, in.y);
+            if (!rows && !cols) break;
+        }
+    if (!rows && !cols) return false;
+    if (rows && cols) {
+        // All one colour: a fill, no texture at all.
+        e.inner_fill = true;
+        e.inner_colour = at(in.x, in.y);
+        return true;
+    }
+    // Rows of one colour: the middle's first tile_span columns, repeated across; columns of one
+    // colour: its first tile_span rows, repeated down.
+    const bool across = rows;
+    const int tw = across ? std::min(in.w, tile_span) : in.w, th = across ? in.h : std::min(in.h, tile_span);
+    if (static_cast<int64_t>(tw) * th >= static_cast<int64_t>(in.w) * in.h) return false;  // no smaller
+    SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!tile) return false;
+    SDL_Rect src{in.x, in.y, tw, th};
+    SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(pic, &src, tile, nullptr);
+    e.inner_texture = SDL_CreateTextureFromSurface(out_, tile);
+    SDL_FreeSurface(tile);
+    if (!e.inner_texture) return false;
+    SDL_SetTextureBlendMode(e.inner_texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(e.inner_texture, SDL_ScaleModeNearest);
+    e.tile_w = tw, e.tile_h = th;
+    return true;
+}
+
 void sprite_cache::make_inner(SDL_Surface* pic, entry& e) {
-    if (e.inner.w <= 0) return;
+    if (e.inner.w <= 0 || make_tile(pic, e)) return;
     // The opaque middle gets a texture of its own that is never blended, so drawing it does not
     // switch the picture's blend mode to and fro.
     SDL_Surface* middle = SDL_CreateRGBSurfaceWithFormat(0, e.inner.w, e.inner.h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -263,9 +304,10 @@ bool sprite_cache::make_in_texture(vec2 phase, bool opaque, paint_fn paint, entr
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         geometry_batch b(r);
         text_system t(r, created_);
-        // No copy of the middle here: a picture this big would then be held twice; its middle is
-        // copied unblended from the picture itself.
+        // No copy of the middle here, unless it is a tile: a picture this big would then be
+        // held twice; otherwise it is copied whole, blended.
         paint_into(pic, r, b, &t, phase, opaque, paint, e);
+        if (e.inner.w > 0 && !make_tile(pic, e)) e.inner = {0, 0, 0, 0};
     }
     if (r) SDL_DestroyRenderer(r);
     if (pic) SDL_FreeSurface(pic);  // the view only
@@ -322,10 +364,13 @@ bool sprite_cache::make(vec2 phase, bool opaque, paint_fn paint, entry& e, bool 
     ++created_;
     SDL_SetTextureBlendMode(e.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeNearest);
-    // The middle counts only where it has a copy of its own: a big picture's is copied from the
-    // picture itself.
-    e.bytes = static_cast<size_t>(area) * 4 +
-              (e.inner_texture ? static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4 : 0);
+    // The middle counts where it has a texture of its own (a tile of it, or a copy of it); a big
+    // picture's other middles are copied from the picture itself.
+    e.bytes = static_cast<size_t>(area) * 4;
+    if (e.inner_texture && e.tile_w > 0)
+        e.bytes += static_cast<size_t>(e.tile_w) * static_cast<size_t>(e.tile_h) * 4;
+    else if (e.inner_texture)
+        e.bytes += static_cast<size_t>(e.inner.w) * static_cast<size_t>(e.inner.h) * 4;
     return true;
 }
 
@@ -433,11 +478,12 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
         } else {
             SDL_RenderCopyExF(out_, texture(faded), nullptr, &dst, angle_deg, &centre, SDL_FLIP_NONE);
         }
-    } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0 && e->inner_texture) {
+    } else if (angle_deg == 0.f && alpha == 255 && e->inner.w > 0 && (e->inner_texture || e->inner_fill)) {
         // The opaque middle is copied without blending (the software renderer's plain copy is
         // much faster than its blend); the rim around it is blended. A big picture keeps no copy
-        // of its middle and is copied whole, blended: switching its own blend mode for the
-        // middle would make SDL map its blit again twice a frame, on the heap.
+        // of its middle unless it is a tile, and is otherwise copied whole, blended: switching
+        // its own blend mode for the middle would make SDL map its blit again twice a frame, on
+        // the heap.
         const SDL_Rect in = e->inner;
         const SDL_Rect parts[4] = {{0, 0, e->w, in.y},
                                    {0, in.y + in.h, e->w, e->h - in.y - in.h},
@@ -451,7 +497,31 @@ bool sprite_cache::draw_with(key k, vec2 at, float angle_deg, uint8_t alpha, boo
             ++copies_;
         }
         const SDL_Rect dst{x + in.x, y + in.y, in.w, in.h};
-        SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
+        if (e->inner_fill) {
+            // An opaque fill is a plain store, faster still than a plain copy. The output's draw
+            // state is left as it was found.
+            SDL_BlendMode was = SDL_BLENDMODE_BLEND;
+            uint8_t r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRenderDrawBlendMode(out_, &was);
+            SDL_GetRenderDrawColor(out_, &r, &g, &b, &a);
+            SDL_SetRenderDrawBlendMode(out_, SDL_BLENDMODE_NONE);
+            const uint32_t c = e->inner_colour;
+            SDL_SetRenderDrawColor(out_, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                   static_cast<uint8_t>(c), 255);
+            SDL_RenderFillRect(out_, &dst);
+            SDL_SetRenderDrawColor(out_, r, g, b, a);
+            SDL_SetRenderDrawBlendMode(out_, was);
+        } else if (e->tile_w == 0) {
+            SDL_RenderCopy(out_, e->inner_texture, nullptr, &dst);
+        } else {
+            // The tile laid over the middle, unscaled (a plain copy; SDL clips it at the edges).
+            for (int ty = 0; ty < in.h; ty += e->tile_h)
+                for (int tx = 0; tx < in.w; tx += e->tile_w) {
+                    const SDL_Rect src{0, 0, std::min(e->tile_w, in.w - tx), std::min(e->tile_h, in.h - ty)};
+                    const SDL_Rect to{dst.x + tx, dst.y + ty, src.w, src.h};
+                    SDL_RenderCopy(out_, e->inner_texture, &src, &to);
+                }
+        }
     } else if (angle_deg == 0.f) {
         const SDL_Rect dst{x, y, e->w, e->h};
         SDL_RenderCopy(out_, texture(faded), nullptr, &dst);

@@ -83,6 +83,12 @@ class game_object;
 // Memory: a picture bigger than scratch_keep_px is painted straight into its own texture's
 // pixels (a streaming texture, locked), so no scratch surface as big as the screen is ever made
 // beside it; smaller ones share one scratch surface.
+//
+// Opaque middle (software output): a picture copied whole is copied as its blended rim and its
+// opaque middle unblended. A middle whose rows (or columns) each hold one colour (a bar, a wall's
+// gradient) is kept as a tile of its first columns (rows), laid over it in plain copies, and one
+// all of one colour (a bar) is filled, so its pixels are not held twice; another middle is a copy
+// of its own, except in a big picture, which is then copied whole, blended.
 class sprite_cache {
 public:
     static constexpr size_t max_entries = 2048;
@@ -142,6 +148,13 @@ private:
         // blend mode to and fro makes the software renderer map its blit again, on the heap,
         // at every copy.
         SDL_Texture* inner_texture = nullptr;
+        // When the middle's rows (or columns) are each one colour, inner_texture is only a tile
+        // of it, tile_w x tile_h, its first tile_span columns (rows), laid over it side by side;
+        // 0 x 0 when it is a copy of the whole middle. A middle all of one colour has no texture:
+        // it is filled with inner_colour (ARGB).
+        int tile_w = 0, tile_h = 0;
+        bool inner_fill = false;
+        uint32_t inner_colour = 0;
         size_t bytes = 0;
         uint64_t used = 0;
         std::list<key>::iterator order;
@@ -160,6 +173,11 @@ private:
                     paint_fn paint, entry& e);
     bool make_in_texture(vec2 phase, bool opaque, paint_fn paint, entry& e);
     void make_inner(SDL_Surface* pic, entry& e);
+    // Makes e's middle a tile when its rows or its columns are each one colour and the tile is
+    // smaller than the middle (false if not).
+    bool make_tile(SDL_Surface* pic, entry& e);
+    // A tile's columns (rows): few copies a middle, and a small fraction of a long middle's pixels.
+    static constexpr int tile_span = 256;
     // Room for `bytes` more: pictures not drawn this frame go, least recently used first. False
     // when the rest was all drawn this frame and there is still no room.
     bool room_for(size_t bytes);

@@ -153,13 +153,20 @@ TEST(AllocPlay, LaterArcadeTurnsWithPickupsAndDestroyersAllocateNothingOnceStead
     EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
 }
 
-// The same volley drawn as the headless screenshot run draws it (software renderer, 540 x 960):
-// the renderer watches every frame of the warm-up game and draws every one of the counted volley.
-TEST(AllocPlay, AHundredBallVolleyOnLevel51DrawnByTheRendererAllocatesNothingOnceSteady) {
+// The same volley drawn as the headless screenshot run draws it (software renderer), on a phone's
+// screen and on one of twice its size, where every glyph sheet, tinted copy and picture holds four
+// times the pixels and the caches' byte bounds are tested: the renderer watches every frame of the
+// warm-up game and draws every one of the counted volley.
+struct drawn_size {
+    int w, h;
+};
+class AllocPlayDrawn : public ::testing::TestWithParam<drawn_size> {};
+
+TEST_P(AllocPlayDrawn, AHundredBallVolleyOnLevel51DrawnByTheRendererAllocatesNothingOnceSteady) {
     if (!heap::replaced()) GTEST_SKIP() << "ASan owns operator new";
     play_fixture f(7);
     f.e->res().levels_dir = std::string(VB_SOURCE_DIR) + "/data/levels";
-    software_target target(540, 960);
+    software_target target(GetParam().w, GetParam().h);
     ASSERT_TRUE(target.ok());
     renderer view(target.sdl());
     register_game_art(view.painters());
@@ -195,12 +202,19 @@ TEST(AllocPlay, AHundredBallVolleyOnLevel51DrawnByTheRendererAllocatesNothingOnc
         counted_frame(f, t, draw);
         most_in_flight = std::max(most_in_flight, f.gm().balls_in_scene.size());
     }
-    print("hundred balls, level 51, drawn", t);
+    const std::string what =
+        "hundred balls, level 51, drawn at " + std::to_string(GetParam().w) + "x" + std::to_string(GetParam().h);
+    print(what.c_str(), t);
     ASSERT_TRUE(volley_over(f));
     EXPECT_GE(most_in_flight, 50u);
     EXPECT_GE(t.steady, 100);
     EXPECT_EQ(t.allocations, 0) << t.allocating << " steady frames allocate; the first:\n" << t.first_sites;
 }
+
+INSTANTIATE_TEST_SUITE_P(AllocPlay, AllocPlayDrawn, ::testing::Values(drawn_size{540, 960}, drawn_size{1080, 1920}),
+                         [](const ::testing::TestParamInfo<drawn_size>& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
 
 }  // namespace
 }  // namespace vb::testing
