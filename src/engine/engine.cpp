@@ -202,7 +202,7 @@ game_object* engine::take_kept(const object_template& t, game_object* parent) {
                               [&](const auto& q) { return q.get() == o; });
         assert(k != kept_.end() && "a kept instance lost part of its tree");
         objects_.push_back(std::move(*k));
-        if (has_canvas(*o)) ++objects_version_;  // it moved to the end of the creation order
+        if (is_canvas_root(*o)) ++objects_version_;  // it moved to the end of the creation order
         o->destroy_requested_ = false;
         o->creation_index_ = next_creation_index_++;
         for (auto& b : o->behaviours_) {
@@ -264,13 +264,11 @@ const std::vector<game_object*>& engine::find_all_with_tag(std::string_view tag)
     return tag_results_;
 }
 
-bool engine::has_canvas(const game_object& o) { return o.ui_if() && o.ui_if()->canvas_root; }
-
 const std::vector<game_object*>& engine::canvas_objects() const {
     if (canvases_version_ != objects_version_ || canvases_epoch_ != canvases_made()) {
         canvases_.clear();
         for (auto& o : objects_)
-            if (has_canvas(*o)) canvases_.push_back(o.get());
+            if (is_canvas_root(*o)) canvases_.push_back(o.get());
         canvases_version_ = objects_version_;
         canvases_epoch_ = canvases_made();
     }
@@ -776,7 +774,7 @@ void engine::phase_sweep() {
     sweep_pending_ = false;
     for (auto& o : objects_) {
         if (!o->destroy_requested_) continue;
-        if (has_canvas(*o)) ++objects_version_;  // a canvas leaves the list
+        if (is_canvas_root(*o)) ++objects_version_;  // a canvas leaves the list
         if (kept_when_swept(*o)) kept_.push_back(std::move(o));
     }
     objects_.erase(

@@ -326,7 +326,6 @@ private:
     // Bumped whenever the objects that carry a canvas change place in objects_ or leave it (a
     // new object has none: gaining one moves canvases_made() instead).
     uint64_t objects_version_ = 0;
-    static bool has_canvas(const game_object& o);
     mutable std::vector<game_object*> canvases_;
     mutable uint64_t canvases_version_ = ~0ull, canvases_epoch_ = ~0ull;
     std::vector<behaviour*> behaviours_;  // creation order; null once destroyed

@@ -83,9 +83,7 @@ ui_scroll_view& ui_parts::make_scroll_view(int pages) {
     return *scroll;
 }
 
-namespace {
 bool is_canvas_root(const game_object& o) { return o.ui_if() && o.ui_if()->canvas_root; }
-}  // namespace
 
 // Depth-first over one canvas: parents are drawn before their children, later siblings on top.
 void ui_system::walk(game_object& o, vec2 parent_center, vec2 parent_size, float scale, std::vector<game_object*>* draw,

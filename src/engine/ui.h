@@ -89,6 +89,8 @@ struct ui_scroll_view {
 // How many canvases were ever made (in any engine): a change tells a kept list of canvases that
 // an object already listed among the objects gained one.
 uint64_t canvases_made();
+// Whether `o` is a canvas's root (its UI parts carry a canvas).
+bool is_canvas_root(const game_object& o);
 
 // The UI pieces on one object. `rect` makes it a UI element.
 struct ui_parts {

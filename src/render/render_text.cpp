@@ -40,6 +40,16 @@ SDL_Rect ink_box(const SDL_Surface* sheet, const SDL_Rect& r) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The rows of `sheet` that hold its plain glyphs (above outline_top) or its outlined ones, as a
+// view of the sheet's pixels (freed before the sheet); null when that part has no rows.
+SDL_Surface* part_view(SDL_Surface* sheet, int outline_top, bool outlined) {
+    const int y0 = outlined ? outline_top : 0, y1 = outlined ? sheet->h : outline_top;
+    if (y1 <= y0) return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(
+        static_cast<uint8_t*>(sheet->pixels) + static_cast<ptrdiff_t>(y0) * sheet->pitch, sheet->w, y1 - y0, 32,
+        sheet->pitch, SDL_PIXELFORMAT_ARGB8888);
+}
+
 }  // namespace
 
 text_system::text_system(SDL_Renderer* r, uint64_t& textures_created)
@@ -83,17 +93,17 @@ SDL_Texture* text_system::tinted(atlas& a, bool outlined, rgba c) {
     SDL_Surface* sheet = render_sheet(a);
     if (!sheet) return nullptr;
     // Only the part the copies come from: the plain glyphs, or the outlined ones.
-    const int y0 = outlined ? a.outline_top : 0, y1 = outlined ? sheet->h : a.outline_top;
-    SDL_Surface* s =
-        y1 > y0 ? SDL_CreateRGBSurfaceWithFormat(0, sheet->w, y1 - y0, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    SDL_Surface* part = part_view(sheet, a.outline_top, outlined);
+    SDL_Surface* s = part ? SDL_CreateRGBSurfaceWithFormat(0, part->w, part->h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     if (!s) {
+        if (part) SDL_FreeSurface(part);
         SDL_FreeSurface(sheet);
         return nullptr;
     }
     // What modulating the white sheet by the colour gives, worked out once.
     for (int y = 0; y < s->h; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(sheet->pixels) +
-                                                            static_cast<ptrdiff_t>(y + y0) * sheet->pitch);
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(part->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * part->pitch);
         auto* dst =
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
         for (int x = 0; x < s->w; ++x) {
@@ -103,6 +113,7 @@ SDL_Texture* text_system::tinted(atlas& a, bool outlined, rgba c) {
         }
     }
     const size_t sheet_bytes = static_cast<size_t>(s->h) * static_cast<size_t>(s->pitch);
+    SDL_FreeSurface(part);
     SDL_FreeSurface(sheet);
     SDL_Texture* t = texture_from(s);
     if (!t) return nullptr;
@@ -151,13 +162,8 @@ void text_system::clear() {
 }
 
 SDL_Texture* text_system::part_texture(SDL_Surface* sheet, const atlas& a, bool outlined) {
-    const int y0 = outlined ? a.outline_top : 0, y1 = outlined ? sheet->h : a.outline_top;
-    if (y1 <= y0) return nullptr;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
-        static_cast<uint8_t*>(sheet->pixels) + static_cast<ptrdiff_t>(y0) * sheet->pitch, sheet->w, y1 - y0, 32,
-        sheet->pitch, SDL_PIXELFORMAT_ARGB8888);
-    if (!view) return nullptr;
-    return texture_from(view);
+    SDL_Surface* view = part_view(sheet, a.outline_top, outlined);
+    return view ? texture_from(view) : nullptr;
 }
 
 SDL_Texture* text_system::texture_from(SDL_Surface* s) {

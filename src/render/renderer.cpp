@@ -16,7 +16,7 @@ const color outline_ink{0.05f, 0.06f, 0.10f, 0.85f};
 
 bool under_canvas(const game_object& o) {
     for (const game_object* p = &o; p; p = p->parent())
-        if (p->ui_if() && p->ui_if()->canvas_root) return true;
+        if (is_canvas_root(*p)) return true;
     return false;
 }
 
