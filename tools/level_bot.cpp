@@ -193,6 +193,10 @@ public:
                 out.push_back({o->position().x, o->position().y});
         return out;
     }
+    // The board's advance at the end of the last volley moved every brick; the physics world
+    // takes the moves at its next step. Taken now, before the look-ahead forks, every candidate
+    // inherits them (and the pages they write) instead of making them again.
+    void settle() { e_->physics().sync(); }
     vb::vec2 launch_point() const {
         vb::vec3 p = gm().ball->position();
         return {p.x, p.y};
@@ -385,6 +389,7 @@ run_record play_run(const options& o, int level, int run_index) {
         const board_state before = s->state();
         rec.rows_left = std::min(rec.rows_left, before.rows_left);
         const std::vector<double> aims = candidate_aims(*s, o.m, g);
+        s->settle();
         if (can_fork && thread_count() != own_threads) {
             std::fprintf(stderr, "level_bot: a thread was started during play; looking ahead by replay\n");
             can_fork = false;

@@ -519,7 +519,10 @@ void physics_world::refilter(collider& c) {
     c.fixture_->SetFilterData(f);  // also flags its contacts to be filtered again
 }
 
-void physics_world::sync() { impl_->sync(); }
+void physics_world::sync() {
+    impl_->sync();
+    impl_->cast_world.Step(0.f, 0, 0);
+}
 
 int physics_world::bodies_in_world() const { return impl_->world.GetBodyCount(); }
 

@@ -177,7 +177,11 @@ public:
 
     // One fixed step followed by the dispatch of the events it produced.
     void step();
-    // Brings every body whose object moved, changed scale or activity up to date.
+    // Brings every body whose object moved, changed scale or activity up to date now, as the next
+    // step would first thing, and lets the line-cast world's broad-phase forget the moves (what
+    // its zero-time step does); the next step then plays exactly as it would have. A process
+    // about to fork copies of itself (the level bot's look-ahead) calls it so that the copies
+    // inherit this work instead of each doing it.
     void sync();
 
     // Every 2D collider crossed from a to b, nearest first. The returned list is reused by the
