@@ -389,11 +389,11 @@ run_record play_run(const options& o, int level, int run_index) {
         const board_state before = s->state();
         rec.rows_left = std::min(rec.rows_left, before.rows_left);
         const std::vector<double> aims = candidate_aims(*s, o.m, g);
-        s->settle();
         if (can_fork && thread_count() != own_threads) {
             std::fprintf(stderr, "level_bot: a thread was started during play; looking ahead by replay\n");
             can_fork = false;
         }
+        if (can_fork) s->settle();
         // Only one engine may live at a time: replays run with the live scene gone.
         if (!can_fork) s.reset();
         double best = aims.front(), best_value = -1e300;

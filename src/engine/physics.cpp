@@ -470,6 +470,12 @@ struct physics_world::impl final : b2ContactListener, b2ContactFilter {
         }
     }
 
+    // The cast world is never simulated, but Box2D drains a broad-phase's list of moved proxies
+    // only in a step: without one, every 2D collider ever made or switched on stays in that list,
+    // which grows for ever and makes each later proxy removal scan it. A step of zero time
+    // drains it; its bodies are all static, so no contact is ever made.
+    void drain_cast_moves() { cast_world.Step(0.f, 0, 0); }
+
     void sync() {
         for (game_object* o : dirty) {
             if (!o) continue;
@@ -521,7 +527,7 @@ void physics_world::refilter(collider& c) {
 
 void physics_world::sync() {
     impl_->sync();
-    impl_->cast_world.Step(0.f, 0, 0);
+    impl_->drain_cast_moves();
 }
 
 int physics_world::bodies_in_world() const { return impl_->world.GetBodyCount(); }
@@ -532,11 +538,7 @@ void physics_world::step() {
     impl_->events.clear();
     impl_->in_step = true;
     impl_->world.Step(fixed_step_seconds, velocity_iterations, position_iterations);
-    // The cast world is never simulated, but Box2D drains a broad-phase's list of moved proxies
-    // only in a step: without one, every 2D collider ever made or switched on stays in that list,
-    // which grows for ever and makes each later proxy removal scan it. A step of zero time
-    // drains it; its bodies are all static, so no contact is ever made.
-    impl_->cast_world.Step(0.f, 0, 0);
+    impl_->drain_cast_moves();
     impl_->in_step = false;
     ++stats_.steps;
 
