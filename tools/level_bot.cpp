@@ -1,16 +1,22 @@
 // The level bot: plays level files headless through the real play scene with seeded player
 // models, for the level calibration (tools/calibrate.py drives it). It has its own main.
 //
-//   level_bot [--levels DIR] [--skill casual|good|noiseless] [--candidates K] [--sigma DEG]
-//             [--runs N] [--seed S] [--first-run I] [--jobs N] [--lookahead fork|replay]
-//             [--eval-frames F] [--summary] [--quiet] LEVEL...
+//   level_bot [--levels DIR] [--skill casual|good|noiseless] [--candidates K] [--spread A]
+//             [--sigma DEG] [--runs N] [--seed S] [--first-run I] [--jobs N]
+//             [--lookahead fork|replay] [--eval-frames F] [--summary] [--quiet] LEVEL...
 //
-// A player model looks ahead before every volley: it tries K candidate aims (about half spread
-// angles with a random offset, half aimed at bricks picked at random), plays each candidate's
-// volley to its end without noise, keeps the best by its evaluation (a clear first; then health
-// removed, bricks broken, points and rows of room kept), and then fires that aim with Gaussian
-// aiming noise of sigma degrees: only the fired shot is noisy. Skills: casual (K 3, 3 degrees),
-// good (K 20, 1 degree), noiseless (K 20, 0 degrees).
+// A player model looks ahead before every volley: it tries K candidate aims (A of them spread
+// angles with a random offset, the rest aimed at bricks picked at random; A is half of K, rounded
+// up, unless the skill or --spread sets it), plays each candidate's volley without noise, keeps
+// the best by its evaluation (a clear first; then health removed, bricks broken, points and rows
+// of room kept), and then fires that aim with Gaussian aiming noise of sigma degrees: only the
+// fired shot is noisy. Skills:
+// - casual: K 3, 3 degrees, each aim judged by its first 3 s of flight (a sixth less work than
+//   4 s, for a clear rate that moves a point or two);
+// - good: K 10, all spread angles, 1 degree (spread angles win two turns in three, and ten of
+//   them part the good player from the casual one about as far as twenty mixed aims did, at
+//   half the cost);
+// - noiseless: K 20, 0 degrees.
 //
 // Run r of level L plays from its own seed, mixed from (S, L, r): the candidates, the noise and
 // the game's random generator all draw from it, so the same --seed gives the same runs on any
@@ -24,9 +30,9 @@
 // other thread appear the bot falls back to "replay".
 // "replay" rebuilds the scene and replays every volley fired so far for each candidate (the
 // engine is deterministic bit for bit), which costs O(turns^2) volleys; fork is about three
-// times faster on a mid level. --eval-frames F (default 240, 4 s of game time: a volley takes
-// 5 to 6 s on average) stops a candidate's evaluation after F frames and judges the board as it
-// is then, as a player judges an aim by its first seconds; 0 plays it to its end.
+// times faster on a mid level. --eval-frames F (240, 4 s of game time, unless the skill sets it:
+// a volley takes 5 to 6 s on average) stops a candidate's evaluation after F frames and judges
+// the board as it is then, as a player judges an aim by its first seconds; 0 plays it to its end.
 //
 // Output on stdout, one line per run unless --summary, of key=value fields:
 //   level skill run seed result (clear / lost / stuck) turns score stars (against the file's
@@ -135,7 +141,9 @@ uint64_t run_seed(uint64_t seed, int level, int run) {
 struct model {
     std::string name = "casual";
     int candidates = 3;
+    int spread = -1;  // how many of the candidates are spread angles, the rest aimed at bricks; -1: half, rounded up
     double sigma_deg = 3;
+    int eval_frames = 240;  // 0: a candidate's volley is played to its end
 };
 
 class session {
@@ -282,7 +290,6 @@ struct options {
     uint64_t seed = 1;
     int jobs = 1;
     bool fork_lookahead = true;
-    int eval_frames = 240;
     bool summary = false;
     bool quiet = false;
 };
@@ -342,8 +349,8 @@ double evaluate_forked(session& s, double angle, const board_state& before, int 
 
 std::vector<double> candidate_aims(session& s, const model& m, rng& g) {
     std::vector<double> aims;
-    const int n_bricks = m.candidates / 2;
-    const int n_angles = m.candidates - n_bricks;
+    const int n_angles = m.spread < 0 ? m.candidates - m.candidates / 2 : std::min(m.spread, m.candidates);
+    const int n_bricks = m.candidates - n_angles;
     const double offset = g.uniform();
     for (int i = 0; i < n_angles; ++i)
         aims.push_back(min_angle_deg + (i + offset) * (max_angle_deg - min_angle_deg) / n_angles);
@@ -356,6 +363,7 @@ std::vector<double> candidate_aims(session& s, const model& m, rng& g) {
         double a = std::atan2(b.y - from.y, b.x - from.x) * 180.0 / pi;
         aims.push_back(std::clamp(a, min_angle_deg, max_angle_deg));
     }
+    if (aims.empty()) aims.push_back(90.0);  // all aimed at bricks and none left: straight up
     return aims;
 }
 
@@ -400,8 +408,8 @@ run_record play_run(const options& o, int level, int run_index) {
         for (double a : aims) {
             double v = -1e18;
             if (can_fork) {
-                v = evaluate_forked(*s, a, before, o.eval_frames);
-            } else if (auto r = replayed(o, level, rec.seed, fired); r && r->volley(a, o.eval_frames)) {
+                v = evaluate_forked(*s, a, before, o.m.eval_frames);
+            } else if (auto r = replayed(o, level, rec.seed, fired); r && r->volley(a, o.m.eval_frames)) {
                 v = value_of(before, r->state(), r->hundred());
             }
             if (v > best_value) {
@@ -493,7 +501,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: level_bot [--levels DIR] [--skill casual|good|noiseless] [--candidates K] [--sigma DEG]\n"
                  "                 [--runs N] [--seed S] [--first-run I] [--jobs N] [--lookahead fork|replay]\n"
-                 "                 [--eval-frames F] [--summary] [--quiet] LEVEL...\n");
+                 "                 [--spread A] [--eval-frames F] [--summary] [--quiet] LEVEL...\n");
     return 2;
 }
 
@@ -502,7 +510,7 @@ int usage() {
 int main(int argc, char** argv) {
     options o;
     std::vector<int> levels;
-    int k_override = 0;
+    int k_override = 0, spread_override = -1, frames_override = -1;
     double sigma_override = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -512,9 +520,9 @@ int main(int argc, char** argv) {
         } else if (a == "--skill" && has) {
             o.m.name = argv[++i];
             if (o.m.name == "casual")
-                o.m.candidates = 3, o.m.sigma_deg = 3;
+                o.m.candidates = 3, o.m.sigma_deg = 3, o.m.eval_frames = 180;
             else if (o.m.name == "good")
-                o.m.candidates = 20, o.m.sigma_deg = 1;
+                o.m.candidates = 10, o.m.spread = 10, o.m.sigma_deg = 1;
             else if (o.m.name == "noiseless")
                 o.m.candidates = 20, o.m.sigma_deg = 0;
             else
@@ -536,7 +544,9 @@ int main(int argc, char** argv) {
             if (v != "fork" && v != "replay") return usage();
             o.fork_lookahead = v == "fork";
         } else if (a == "--eval-frames" && has) {
-            o.eval_frames = std::max(0, std::atoi(argv[++i]));
+            frames_override = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--spread" && has) {
+            spread_override = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--summary") {
             o.summary = true;
         } else if (a == "--quiet") {
@@ -550,6 +560,8 @@ int main(int argc, char** argv) {
     if (levels.empty()) return usage();
     if (k_override) o.m.candidates = k_override;
     if (sigma_override >= 0) o.m.sigma_deg = sigma_override;
+    if (spread_override >= 0) o.m.spread = spread_override;
+    if (frames_override >= 0) o.m.eval_frames = frames_override;
     for (int level : levels) {
         const auto n = std::to_string(level);
         if (!std::filesystem::is_regular_file(o.dir + "/" + n) ||
