@@ -743,7 +743,7 @@ LEVELS = {
     22: ("river", 7, "grad:160", 0.0, "3x3 4 13 10"),
     23: ("honeycomb", 7, "rim:0:3", 0.3, "3x3 4 14 12"),
     24: ("lightning", 8, "rim:0:3", 0.6, "3x3 4 11 2"),
-    25: ("ring", 8, "rim:0:0", 0.8, "3x3 4 10x2"),
+    25: ("ring", 8, "grad:270", 0.8, "3x3 4 10x2"),
     26: ("pinwheel", 8, "grad:270", 0.5, "3x3 4 12 13"),
     27: ("pillars", 8, "grad:270", 0.0, "3x3 4 11 5"),
     28: ("parallelogram", 8, "grad:330", 0.6, "3x3 4 10 14"),
@@ -757,7 +757,7 @@ LEVELS = {
     36: ("ship", 9, "grad:270", 0.5, "3x4 4 11x2 14"),
     37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
     38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
-    39: ("sawtooth", 10, "rim:0:3", 0.0, "3x4 4 11 14 2"),
+    39: ("sawtooth", 10, "grad:90", 0.0, "3x4 4 11 14 2"),
     40: ("cavern", 10, "ridge:90:0", 0.6, "3x5 4 12x2 13"),
     41: ("dunes", 10, "grad:270", 0.4, "3x4 4 11 10 14"),
     42: ("lattice", 10, "saddle", 0.0, "3x5 4 12 13 2"),
@@ -773,6 +773,21 @@ LEVELS = {
 
 SPREAD = {6: 2.5, 10: 4.0, 11: 4.0, 12: 4.0, 18: 2.5, 23: 2.5, 24: 4.0, 26: 4.0, 29: 2.5, 31: 2.5, 33: 2.5, 35: 2.5,
           36: 2.5, 40: 2.5, 41: 4.0, 43: 6.0, 45: 4.0, 46: 2.5, 48: 4.0, 50: 4.0}
+
+# Caps: a full row of bricks laid across a figure. "roof" lays it over the figure's top row,
+# "roof2" over its top two rows, "shelf" across its middle row. Where balls can get up beside or
+# through a figure and rattle above it, one lucky volley clears it for a player of any skill and
+# the score is luck; under a cap they work in the hollows below it, which the player finds by aim,
+# and the score builds over more volleys. A level keeps its figure's name with the cap's after a
+# "+". Every cap here was measured with the level bot's two players, as SPREAD was.
+CAPS = {5: "roof2", 12: "roof", 17: "roof", 24: "roof", 25: "roof2", 26: "roof2", 33: "roof2", 34: "roof2",
+        44: "roof", 45: "shelf", 46: "roof2", 48: "roof2", 50: "shelf"}
+
+
+def capped(shape, cap, R):
+    rows = {"roof": (0,), "roof2": (0, 1), "shelf": (R // 2,)}[cap]
+    return shape | {(r, c) for r in rows for c in range(COLS)}
+
 
 OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "funnel", "chevrons", "spiral", "river",
         "pillars", "cross", "bowl", "islands", "cavern", "lattice", "stairs", "towers",
@@ -908,6 +923,10 @@ def build(n):
         figure, R, field, lo, hi, pickups = HUNDRED[n]
         tri = 0.0
     shape = FIGURES[figure](R)
+    name = figure
+    if n in CAPS:
+        shape = capped(shape, CAPS[n], R)
+        name = figure + "+" + CAPS[n]
     grid = {rc: 1 for rc in sorted(shape)}
     triangulate(grid, tri, rng)
     weights = field_weights(field, [rc for rc in grid], R)
@@ -923,7 +942,7 @@ def build(n):
     else:
         kind = "hundred"
         health = {rc: lo + int(weights[rc] * (hi - lo) + 0.5) for rc in bricks}
-    return Board(n, shift_down(grid, R), shift_down(health, R), figure, kind, set(shift_down({rc: 1 for rc in shape}, R)))
+    return Board(n, shift_down(grid, R), shift_down(health, R), name, kind, set(shift_down({rc: 1 for rc in shape}, R)))
 
 
 # --------------------------------------------------------------------------------------------
