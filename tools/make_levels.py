@@ -749,15 +749,15 @@ LEVELS = {
     28: ("parallelogram", 8, "grad:330", 0.6, "3x3 4 10 14"),
     29: ("triple_diamonds", 8, "grad:270", 1.0, "3x3 4 12 2"),
     30: ("waves", 8, "wave:0:1:1.5", 0.3, "3x4 4 11x2 13"),
-    31: ("hook", 9, "rim:0:3", 0.5, "3x3 4 10 14 2"),
-    32: ("cross", 9, "radial:0:0", 0.4, "3x4 4 12 13"),
+    31: ("hook", 9, "rim:0:3", 0.0, "3x3 4 10 14 2"),
+    32: ("cross", 9, "rim:0:3", 0.4, "3x4 4 12 13"),
     33: ("overhang", 9, "grad:270", 0.6, "3x4 4 11 5"),
     34: ("bowl", 9, "grad:270", 0.4, "3x4 4 14 12"),
     35: ("islands", 9, "grad:270", 0.8, "3x4 4 13 10 2"),
     36: ("ship", 9, "grad:270", 0.5, "3x4 4 11x2 14"),
     37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
     38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
-    39: ("sawtooth", 10, "grad:90", 0.0, "3x4 4 11 14 2"),
+    39: ("sawtooth", 10, "rim:0:3", 0.0, "3x4 4 11 14 2"),
     40: ("cavern", 10, "ridge:90:0", 0.6, "3x5 4 12x2 13"),
     41: ("dunes", 10, "grad:270", 0.4, "3x4 4 11 10 14"),
     42: ("lattice", 10, "saddle", 0.0, "3x5 4 12 13 2"),
@@ -780,8 +780,7 @@ SPREAD = {6: 2.5, 10: 4.0, 11: 4.0, 12: 4.0, 18: 2.5, 23: 2.5, 24: 4.0, 26: 4.0,
 # the score is luck; under a cap they work in the hollows below it, which the player finds by aim,
 # and the score builds over more volleys. A level keeps its figure's name with the cap's after a
 # "+". Every cap here was measured with the level bot's two players, as SPREAD was.
-CAPS = {5: "roof2", 12: "roof", 17: "roof", 24: "roof", 25: "roof2", 26: "roof2", 33: "roof2", 34: "roof2",
-        44: "roof", 45: "shelf", 46: "roof2", 48: "roof2", 50: "shelf"}
+CAPS = {12: "roof", 17: "roof", 24: "roof", 25: "roof2", 33: "roof2", 46: "roof2", 48: "roof2", 50: "shelf"}
 
 
 def capped(shape, cap, R):
