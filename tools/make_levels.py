@@ -779,7 +779,9 @@ SPREAD = {6: 2.5, 10: 4.0, 11: 4.0, 12: 4.0, 18: 2.5, 23: 2.5, 24: 4.0, 26: 4.0,
 # through a figure and rattle above it, one lucky volley clears it for a player of any skill and
 # the score is luck; under a cap they work in the hollows below it, which the player finds by aim,
 # and the score builds over more volleys. A level keeps its figure's name with the cap's after a
-# "+". Every cap here was measured with the level bot's two players, as SPREAD was.
+# "+". Every cap here was measured with the level bot's two players, as SPREAD was, and kept only
+# where runs of seeds that had not chosen it showed the gain too: a variant picked as the best of
+# several on one sample looks better on that sample than it is.
 CAPS = {12: "roof", 17: "roof", 24: "roof", 25: "roof2", 33: "roof2", 46: "roof2", 48: "roof2", 50: "shelf"}
 
 
