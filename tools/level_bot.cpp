@@ -15,7 +15,7 @@
 //   4 s, for a clear rate that moves a point or two);
 // - good: K 10, all spread angles, 1 degree (spread angles win two turns in three, and ten of
 //   them part the good player from the casual one about as far as twenty mixed aims did, at
-//   half the cost);
+//   58 % of the cost);
 // - noiseless: K 20, 0 degrees.
 //
 // Run r of level L plays from its own seed, mixed from (S, L, r): the candidates, the noise and
