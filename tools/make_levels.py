@@ -67,11 +67,6 @@ def f_pyramid(R):
     return cells(R, lambda r, c: abs(c - MID) <= round(r * MID / max(1, R - 1)))
 
 
-def f_wedge(R):
-    # a ramp rising from the left wall to the right one
-    return cells(R, lambda r, c: c >= (R - 1 - r) * (COLS - 1) / max(1, R - 1) - 1.5)
-
-
 def f_checker(R):
     return cells(R, lambda r, c: (r + c) % 2 == 0)
 
@@ -160,14 +155,6 @@ def f_comet(R):
     return cells(R, t)
 
 
-def f_funnel(R):
-    # two sloping walls that meet at the bottom with a mouth in the middle
-    def t(r, c):
-        edge = MID - r * (MID - 1) / max(1, R - 1)
-        return abs(abs(c - MID) - edge) <= 1.0 and abs(c - MID) >= 1
-    return cells(R, t)
-
-
 def f_chevrons(R):
     # arrow heads pointing down, stacked
     return cells(R, lambda r, c: (r - abs(c - MID) // 2) % 3 == 0)
@@ -231,20 +218,6 @@ def f_ring(R):
     def t(r, c):
         d = math.hypot((c - MID) / (MID + 0.5), (r - cr) / (cr + 0.5))
         return 0.55 <= d <= 1.0
-    return cells(R, t)
-
-
-def f_pinwheel(R):
-    # four curved arms turning about a hub (it looks the same a quarter turn on, not in a mirror)
-    cr = (R - 1) / 2
-    def t(r, c):
-        x, y = (c - MID) / 7.5, (r - cr) / (cr + 0.5)
-        rho, th = math.hypot(x, y), math.atan2(y, x)
-        if rho > 1.0:
-            return False
-        if rho < 0.22:
-            return True
-        return ((th + 1.6 * rho) % (math.pi / 2)) < math.pi / 4.2
     return cells(R, t)
 
 
@@ -313,17 +286,6 @@ def f_overhang(R):
     return cells(R, t)
 
 
-def f_bowl(R):
-    # a U with a lid of loose bricks over it and a block floating inside
-    def t(r, c):
-        side = c <= 1 or c >= COLS - 2
-        floor = r >= R - 2 and 2 <= c <= COLS - 3
-        lid = r == 0 and c % 2 == 1
-        inner = R // 2 - 1 <= r <= R // 2 and 5 <= c <= 9
-        return side or floor or lid or inner
-    return cells(R, t)
-
-
 def f_islands(R):
     # three round islands of different sizes at different heights under a roof: balls aimed
     # between the islands get up under the roof and work there
@@ -366,14 +328,6 @@ def f_spikes(R):
     return cells(R, t)
 
 
-def f_sawtooth(R):
-    # teeth leaning one way: a sheer left face, a slope falling to the right
-    def t(r, c):
-        k = c % 5
-        return r >= 1 + k * (R - 3) / 5.0 or r >= R - 2
-    return cells(R, t)
-
-
 def f_cavern(R):
     # a solid mass with a hollow in the middle, one brick hanging in it
     cr = (R - 1) / 2
@@ -394,37 +348,6 @@ def f_dunes(R):
 
 def f_lattice(R):
     return cells(R, lambda r, c: r % 3 == 0 or c % 4 == 1)
-
-
-def f_eye(R):
-    # a lens with its pupil looking to the left
-    cr = (R - 1) / 2
-    def t(r, c):
-        x, y = (c - MID) / 7.5, (r - cr) / (cr + 0.5)
-        lens = abs(y) <= 1.0 - x * x
-        pupil = math.hypot((c - 4.5) / 1.8, (r - cr) / 1.4) <= 1.0
-        iris = math.hypot((c - 4.5) / 3.3, (r - cr) / 2.6) <= 1.0
-        return lens and (pupil or not iris)
-    return cells(R, t)
-
-
-def f_stairs(R):
-    # two staircases climbing toward the middle
-    def t(r, c):
-        k = min(c, COLS - 1 - c)
-        return (r + k // 2) % 5 in (0, 1) or k == 0
-    return cells(R, t)
-
-
-def f_towers(R):
-    # a tall tower on the left, a short one on the right, a bridge between them
-    def t(r, c):
-        if 1 <= c <= 4:
-            return r >= 0 and not (r % 3 == 1 and c in (2, 3))
-        if 10 <= c <= 13:
-            return r >= R // 2 - 1 and not (r % 3 == 1 and c in (11, 12))
-        return r == R // 2 + 1 and 5 <= c <= 9
-    return cells(R, t)
 
 
 def f_frames_open(R):
@@ -549,6 +472,121 @@ def f_starburst(R):
             return True
         th = math.degrees(math.atan2(y, x)) % 30
         return th < 9 or th > 27
+    return cells(R, t)
+
+
+# Hollows reached by a slot: a thick figure with a small chamber inside and a channel one cell
+# wide from the chamber down to the figure's foot. A ball that threads the channel rattles in the
+# chamber and wears down its walls together, so a player who aims into the slot breaks a layer at
+# a time in big volleys, while shots at the outside chip the figure a few bricks at a time.
+
+
+def hollow_slot(r, c, cr, cc, ry, rx):
+    """True for the cells of a round chamber centred at (cr, cc) and of its slot to the foot."""
+    if ((r - cr) / ry) ** 2 + ((c - cc) / rx) ** 2 <= 1.0:
+        return True
+    return c == cc and r > cr
+
+
+def f_keyhole(R):
+    # a slab with a round hollow in its upper part and a slot from it down to the foot
+    cr, cc = R * 0.38, 6
+    def t(r, c):
+        if ((r - cr) / (R * 0.24)) ** 2 + ((c - cc) / 2.6) ** 2 <= 1.0:
+            return False
+        if c == cc and r > cr:
+            return False
+        return 1 <= c <= 13 or r <= 1
+    return cells(R, t)
+
+
+def f_padlock(R):
+    # a shackle arched over a body, and the body's keyhole
+    top = max(2, R // 3)
+    def t(r, c):
+        if r < top:
+            d = ((c - MID) / 5.0) ** 2 + ((r - top) / (top + 0.2)) ** 2
+            inner = ((c - MID) / 3.0) ** 2 + ((r - top) / (top - 0.8)) ** 2
+            return d <= 1.0 and inner > 1.0
+        if not (1 <= c <= 13):
+            return False
+        return not hollow_slot(r, c, top + (R - top) * 0.35, 8, (R - top) * 0.22, 2.2)
+    return cells(R, t)
+
+
+def f_shield(R):
+    # a flat top, sides that curve to a point, a hollow off centre and its slot
+    def t(r, c):
+        y = r / max(1, R - 1)
+        half = 7.2 if y < 0.45 else 7.2 * (1 - ((y - 0.45) / 0.62) ** 2) ** 0.5
+        if abs(c - MID) > half:
+            return False
+        return not hollow_slot(r, c, R * 0.33, 9, R * 0.18, 2.4)
+    return cells(R, t)
+
+
+def f_tombstone(R):
+    # a slab with a rounded top, a chamber high on the right and its slot down to the foot
+    def t(r, c):
+        if r < 4:
+            if ((c - MID) / 6.8) ** 2 + ((r - 4) / 4.3) ** 2 > 1.0:
+                return False
+        elif not (1 <= c <= 13):
+            return False
+        return not hollow_slot(r, c, R * 0.42, 10, R * 0.13, 1.6)
+    return cells(R, t)
+
+
+def f_locket(R):
+    # a heart with a hollow and a slot from the hollow to the point at its foot
+    def t(r, c):
+        y = 1.15 - 2.2 * r / max(1, R - 1)
+        x = (c - MID) / 6.0
+        inside = (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
+        hollow = ((c - MID) / 2.6) ** 2 + ((r - R * 0.42) / (R * 0.2)) ** 2 <= 1.0
+        slot = c == MID and r > R * 0.42
+        if r == R - 1:
+            return abs(c - MID) == 1
+        return inside and not hollow and not slot
+    return cells(R, t)
+
+
+def f_pipe(R):
+    # a slab with a bent channel: in at the foot on the left, up, across, and up into a small
+    # chamber on the right
+    turn = R // 2 + 1
+    def t(r, c):
+        if r == 0 and c in (0, COLS - 1):
+            return False
+        chamber = 2 <= r <= 3 and 9 <= c <= 11
+        up1 = c == 3 and r >= turn
+        across = r == turn and 3 <= c <= 10
+        up2 = c == 10 and 3 <= r <= turn
+        return not (chamber or up1 or across or up2)
+    return cells(R, t)
+
+
+def f_vault(R):
+    # a roof of two rows, thick side walls, a floor with one narrow door off centre, and a pillar
+    # hanging from the roof into the hollow
+    def t(r, c):
+        if r <= 1 or c <= 1 or c >= COLS - 2:
+            return True
+        if r == R - 1:
+            return c != 4
+        return c == 8 and r <= R // 2
+    return cells(R, t)
+
+
+def f_portcullis(R):
+    # a beam of two rows and bars of unequal length hanging from it, with a crossbar
+    lens = {1: R, 4: R - 2, 7: R, 10: R - 3, 13: R - 1}
+    def t(r, c):
+        if r <= 1:
+            return True
+        if c in lens and r < lens[c]:
+            return True
+        return r == R // 2 + 1 and 4 <= c <= 7
     return cells(R, t)
 
 
@@ -720,10 +758,15 @@ def place_pickups(grid, R, weights, pickups, rng):
 # a player whose aims get the balls up behind the front breaks a deeper layer in every volley and
 # needs fewer, bigger volleys. SPREAD widens a field's range for the boards whose layers are too
 # alike at the ramp's spread (every spread here was measured with the level bot's two players).
+#
+# The power ball makes every hit break its brick for the rest of the volley that takes it, so that
+# volley clears most of the board and its score dwarfs the rest of the game's, whoever fired it and
+# whenever the ball happened to reach the pick-up. The hollow-and-slot boards (5, 18, 26, 34, 39,
+# 43, 44, 45) carry none: a coin stands in its place, and their scores come from aim.
 
 LEVELS = {
     4: ("pyramid", 4, "grad:270", 0.0, "3 4"),
-    5: ("wedge", 4, "grad:0", 0.0, "3 4 2"),
+    5: ("vault", 4, "grad:270", 0.0, "3 4 2"),
     6: ("checker", 4, "grad:270", 0.0, "3 4"),
     7: ("walls", 5, "grad:90", 0.0, "3 4 11"),
     8: ("diamond", 5, "grad:270", 0.5, "3 4 11"),
@@ -736,7 +779,7 @@ LEVELS = {
     15: ("treads", 6, "grad:200", 0.0, "3x2 4 13"),
     16: ("frames_nested", 6, "grad:270", 0.0, "3x2 4 10 2"),
     17: ("comet", 7, "radial:0.43:0.6", 0.7, "3x2 4 11 13"),
-    18: ("funnel", 8, "rim:0:3", 0.6, "3x2 4 14"),
+    18: ("portcullis", 8, "grad:270", 0.0, "3x2 4 4"),
     19: ("chevrons", 7, "wave:0:1.5:0.5", 0.4, "3x3 4 12 5"),
     20: ("spiral", 7, "grad:270", 0.0, "3x2 4 2 10"),
     21: ("castle", 7, "grad:270", 0.0, "3x3 4 11x2"),
@@ -744,7 +787,7 @@ LEVELS = {
     23: ("honeycomb", 7, "rim:0:3", 0.3, "3x3 4 14 12"),
     24: ("lightning", 8, "rim:0:3", 0.6, "3x3 4 11 2"),
     25: ("ring", 8, "grad:270", 0.8, "3x3 4 10x2"),
-    26: ("pinwheel", 8, "grad:270", 0.5, "3x3 4 12 13"),
+    26: ("locket", 8, "grad:270", 0.0, "3x3 4 12 13"),
     27: ("pillars", 8, "grad:270", 0.0, "3x3 4 11 5"),
     28: ("parallelogram", 8, "grad:330", 0.6, "3x3 4 10 14"),
     29: ("triple_diamonds", 8, "grad:270", 1.0, "3x3 4 12 2"),
@@ -752,18 +795,18 @@ LEVELS = {
     31: ("hook", 9, "rim:0:3", 0.0, "3x3 4 10 14 2"),
     32: ("cross", 9, "rim:0:3", 0.4, "3x4 4 12 13"),
     33: ("overhang", 9, "grad:270", 0.6, "3x4 4 11 5"),
-    34: ("bowl", 9, "grad:270", 0.4, "3x4 4 14 12"),
+    34: ("tombstone", 9, "grad:270", 0.0, "3x4 4 4 12"),
     35: ("islands", 9, "grad:270", 0.8, "3x4 4 13 10 2"),
     36: ("ship", 9, "grad:270", 0.5, "3x4 4 11x2 14"),
     37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
     38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
-    39: ("sawtooth", 10, "rim:0:3", 0.0, "3x4 4 11 14 2"),
+    39: ("shield", 10, "grad:270", 0.0, "3x4 4 11 4 2"),
     40: ("cavern", 10, "ridge:90:0", 0.6, "3x5 4 12x2 13"),
     41: ("dunes", 10, "grad:270", 0.4, "3x4 4 11 10 14"),
     42: ("lattice", 10, "saddle", 0.0, "3x5 4 12 13 2"),
-    43: ("eye", 10, "grad:270", 0.7, "3x5 4 11 14 5"),
-    44: ("stairs", 11, "rim:0:3", 0.4, "3x5 4 10x2 13"),
-    45: ("towers", 11, "grad:270", 0.0, "3x5 4 12 11 14"),
+    43: ("pipe", 10, "grad:270", 0.0, "3x5 4 11 4 5"),
+    44: ("keyhole", 11, "grad:270", 0.0, "3x5 4 10x2 13"),
+    45: ("padlock", 11, "grad:270", 0.0, "3x5 4 12 11 4"),
     46: ("frames_open", 11, "grad:270", 0.0, "3x5 4 11x2 13 2"),
     47: ("anvil", 11, "grad:270", 0.6, "3x6 4 12 14 5"),
     48: ("arrow", 11, "grad:270", 0.8, "3x6 4 10 13 12"),
@@ -771,8 +814,8 @@ LEVELS = {
     50: ("keep", 12, "grad:270", 0.4, "3x6 4 12x2 14 13 5"),
 }
 
-SPREAD = {6: 2.5, 10: 4.0, 11: 4.0, 12: 4.0, 18: 2.5, 23: 2.5, 24: 4.0, 26: 4.0, 29: 2.5, 31: 2.5, 33: 2.5, 35: 2.5,
-          36: 2.5, 40: 2.5, 41: 4.0, 43: 6.0, 45: 4.0, 46: 2.5, 48: 4.0, 50: 4.0}
+SPREAD = {6: 2.5, 10: 4.0, 11: 4.0, 12: 4.0, 23: 2.5, 24: 4.0, 29: 2.5, 31: 2.5, 33: 2.5, 35: 2.5, 36: 2.5, 40: 2.5,
+          41: 4.0, 46: 2.5, 48: 4.0, 50: 4.0}
 
 # Caps: a full row of bricks laid across a figure. "roof" lays it over the figure's top row,
 # "roof2" over its top two rows, "shelf" across its middle row. Where balls can get up beside or
@@ -790,9 +833,8 @@ def capped(shape, cap, R):
     return shape | {(r, c) for r in rows for c in range(COLS)}
 
 
-OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "funnel", "chevrons", "spiral", "river",
-        "pillars", "cross", "bowl", "islands", "cavern", "lattice", "stairs", "towers",
-        "frames_open"}
+OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "chevrons", "spiral", "river", "pillars",
+        "cross", "islands", "cavern", "lattice", "frames_open"}
 OPEN_FACTOR = 1.6
 
 
