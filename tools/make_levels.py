@@ -479,6 +479,8 @@ def f_starburst(R):
 # wide from the chamber down to the figure's foot. A ball that threads the channel rattles in the
 # chamber and wears down its walls together, so a player who aims into the slot breaks a layer at
 # a time in big volleys, while shots at the outside chip the figure a few bricks at a time.
+# The vault's one door in its floor is its slot; the portcullis's narrow gaps between bars under a
+# beam work alike.
 
 
 def hollow_slot(r, c, cr, cc, ry, rx):
@@ -761,8 +763,9 @@ def place_pickups(grid, R, weights, pickups, rng):
 #
 # The power ball makes every hit break its brick for the rest of the volley that takes it, so that
 # volley clears most of the board and its score dwarfs the rest of the game's, whoever fired it and
-# whenever the ball happened to reach the pick-up. The hollow-and-slot boards (5, 18, 26, 34, 39,
-# 43, 44, 45) carry none: a coin stands in its place, and their scores come from aim.
+# whenever the ball happened to reach the pick-up. The boards of the hollows reached by a slot
+# (5, 18, 26, 34, 39, 43, 44, 45) carry none: a coin stands in its place, and their scores come
+# from aim.
 
 LEVELS = {
     4: ("pyramid", 4, "grad:270", 0.0, "3 4"),
