@@ -492,11 +492,8 @@ def hollow_slot(r, c, cr, cc, ry, rx):
 
 def f_keyhole(R):
     # a slab with a round hollow in its upper part and a slot from it down to the foot
-    cr, cc = R * 0.38, 6
     def t(r, c):
-        if ((r - cr) / (R * 0.24)) ** 2 + ((c - cc) / 2.6) ** 2 <= 1.0:
-            return False
-        if c == cc and r > cr:
+        if hollow_slot(r, c, R * 0.38, 6, R * 0.24, 2.6):
             return False
         return 1 <= c <= 13 or r <= 1
     return cells(R, t)
@@ -542,14 +539,12 @@ def f_tombstone(R):
 def f_locket(R):
     # a heart with a hollow and a slot from the hollow to the point at its foot
     def t(r, c):
+        if r == R - 1:
+            return abs(c - MID) == 1
         y = 1.15 - 2.2 * r / max(1, R - 1)
         x = (c - MID) / 6.0
         inside = (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0
-        hollow = ((c - MID) / 2.6) ** 2 + ((r - R * 0.42) / (R * 0.2)) ** 2 <= 1.0
-        slot = c == MID and r > R * 0.42
-        if r == R - 1:
-            return abs(c - MID) == 1
-        return inside and not hollow and not slot
+        return inside and not hollow_slot(r, c, R * 0.42, MID, R * 0.2, 2.6)
     return cells(R, t)
 
 
