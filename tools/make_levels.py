@@ -71,16 +71,6 @@ def f_checker(R):
     return cells(R, lambda r, c: (r + c) % 2 == 0)
 
 
-def f_walls(R):
-    # full walls every other row, each with two mirrored gaps that wander inward
-    def t(r, c):
-        if r % 2:
-            return False
-        g = (r // 2 * 2) % 7
-        return c not in (g, COLS - 1 - g)
-    return cells(R, t)
-
-
 def f_diamond(R):
     cr = (R - 1) / 2
     return cells(R, lambda r, c: abs(c - MID) / (MID + 0.5) + abs(r - cr) / (cr + 0.5) <= 1.0)
@@ -307,16 +297,6 @@ def f_ship(R):
     return cells(R, t)
 
 
-def f_fan(R):
-    # a quarter disc opening from the top-left corner, split by spokes of air
-    def t(r, c):
-        x, y = c / 14.0, r / max(1, R - 1)
-        rho = math.hypot(x, y * 0.95)
-        th = math.degrees(math.atan2(y, x))
-        return 0.25 <= rho <= 1.15 and int(th) % 22 < 17
-    return cells(R, t)
-
-
 def f_spikes(R):
     # a ceiling slab with teeth hanging down
     def t(r, c):
@@ -344,10 +324,6 @@ def f_dunes(R):
         depth = r - surface
         return depth >= 0 and not (2.6 <= depth <= 3.4)
     return cells(R, t)
-
-
-def f_lattice(R):
-    return cells(R, lambda r, c: r % 3 == 0 or c % 4 == 1)
 
 
 def f_frames_open(R):
@@ -480,7 +456,9 @@ def f_starburst(R):
 # chamber and wears down its walls together, so a player who aims into the slot breaks a layer at
 # a time in big volleys, while shots at the outside chip the figure a few bricks at a time.
 # The vault's one door in its floor is its slot; the portcullis's narrow gaps between bars under a
-# beam work alike.
+# beam work alike. The mask's mouth has its slot and its eyes are closed; the lantern has two
+# windows, each with its own slot; the chambers figure has closed rooms only: a ball that breaks
+# into one stays in it a while.
 
 
 def hollow_slot(r, c, cr, cc, ry, rx):
@@ -584,6 +562,44 @@ def f_portcullis(R):
         if c in lens and r < lens[c]:
             return True
         return r == R // 2 + 1 and 4 <= c <= 7
+    return cells(R, t)
+
+
+def f_mask(R):
+    # a face: two closed eyes at unequal heights, and a mouth reached by a slot from the chin
+    def t(r, c):
+        if ((c - MID) / 7.4) ** 2 + ((r - (R - 1) / 2) / (R / 2 + 0.4)) ** 2 > 1.0:
+            return False
+        eye_left = abs(c - 4) <= 1 and abs(r - R * 0.3) <= 0.8
+        eye_right = abs(c - 10) <= 1 and abs(r - R * 0.42) <= 0.8
+        mouth = 6 <= c <= 8 and R * 0.68 <= r <= R * 0.8 or (c == 7 and r > R * 0.68)
+        return not (eye_left or eye_right or mouth)
+    return cells(R, t)
+
+
+def f_chambers(R):
+    # a slab of three closed rooms of different widths side by side, a shelf across the middle
+    # room and one brick standing alone in the right one
+    def t(r, c):
+        if r == 0 or r == R - 1 or c in (0, 4, 10, 14):
+            return True
+        if c == 12 and r == R // 2:
+            return True
+        return 5 <= c <= 9 and r == 2 and R > 6
+    return cells(R, t)
+
+
+def f_lantern(R):
+    # a cap over a body with two windows, one high on the left and one low on the right, each
+    # with its own slot down to the foot
+    def t(r, c):
+        if r == 0:
+            return 4 <= c <= 10
+        if r == 1:
+            return 2 <= c <= 12
+        if not (1 <= c <= 13):
+            return False
+        return not (hollow_slot(r, c, R * 0.35, 4, 1.0, 1.6) or hollow_slot(r, c, R * 0.6, 10, 1.0, 1.6))
     return cells(R, t)
 
 
@@ -758,15 +774,14 @@ def place_pickups(grid, R, weights, pickups, rng):
 #
 # The power ball makes every hit break its brick for the rest of the volley that takes it, so that
 # volley clears most of the board and its score dwarfs the rest of the game's, whoever fired it and
-# whenever the ball happened to reach the pick-up. The boards of the hollows reached by a slot
-# (5, 18, 26, 34, 39, 43, 44, 45) carry none: a coin stands in its place, and their scores come
-# from aim.
+# whenever the ball happened to reach the pick-up. The boards of the hollows (5, 7, 18, 26, 34,
+# 37, 39, 42, 43, 44, 45) carry none: their scores come from aim.
 
 LEVELS = {
     4: ("pyramid", 4, "grad:270", 0.0, "3 4"),
     5: ("vault", 4, "grad:270", 0.0, "3 4 2"),
     6: ("checker", 4, "grad:270", 0.0, "3 4"),
-    7: ("walls", 5, "grad:90", 0.0, "3 4 11"),
+    7: ("mask", 5, "grad:270", 0.0, "3 4 11"),
     8: ("diamond", 5, "grad:270", 0.5, "3 4 11"),
     9: ("stripes", 5, "rim:0:3", 0.0, "3x2 4 10"),
     10: ("twin_diamonds", 5, "rim:0:3", 0.8, "3x2 4 2"),
@@ -796,12 +811,12 @@ LEVELS = {
     34: ("tombstone", 9, "grad:270", 0.0, "3x4 4 4 12"),
     35: ("islands", 9, "grad:270", 0.8, "3x4 4 13 10 2"),
     36: ("ship", 9, "grad:270", 0.5, "3x4 4 11x2 14"),
-    37: ("fan", 10, "rim:-1:-1", 0.5, "3x4 4 12 13"),
+    37: ("chambers", 10, "grad:270", 0.0, "3x4 4 12 13"),
     38: ("spikes", 9, "grad:270", 0.7, "3x4 4 10x2 5"),
     39: ("shield", 10, "grad:270", 0.0, "3x4 4 11 4 2"),
     40: ("cavern", 10, "ridge:90:0", 0.6, "3x5 4 12x2 13"),
     41: ("dunes", 10, "grad:270", 0.4, "3x4 4 11 10 14"),
-    42: ("lattice", 10, "saddle", 0.0, "3x5 4 12 13 2"),
+    42: ("lantern", 10, "grad:270", 0.0, "3x5 4 12 13 2"),
     43: ("pipe", 10, "grad:270", 0.0, "3x5 4 11 4 5"),
     44: ("keyhole", 11, "grad:270", 0.0, "3x5 4 10x2 13"),
     45: ("padlock", 11, "grad:270", 0.0, "3x5 4 12 11 4"),
@@ -831,8 +846,8 @@ def capped(shape, cap, R):
     return shape | {(r, c) for r in rows for c in range(COLS)}
 
 
-OPEN = {"checker", "walls", "stripes", "blocks", "zigzag", "treads", "chevrons", "spiral", "river", "pillars",
-        "cross", "islands", "cavern", "lattice", "frames_open"}
+OPEN = {"checker", "stripes", "blocks", "zigzag", "treads", "chevrons", "spiral", "river", "pillars",
+        "cross", "islands", "cavern", "frames_open"}
 OPEN_FACTOR = 1.6
 
 
