@@ -737,7 +737,9 @@ def main():
     old = {}
     # The last calibration's lines: kept for the levels not played again, and each played level's
     # first probe (unless --fresh).
-    previous = {r[0]: r for r in read_calibration(args.out)[0]} if os.path.exists(args.out) else {}
+    # Read before the first partial write below replaces the file's header.
+    previous_rows, previous_header = read_calibration(args.out) if os.path.exists(args.out) else ([], [])
+    previous = {r[0]: r for r in previous_rows}
     if args.only:
         old = dict(previous)
     if args.fresh:
@@ -775,10 +777,10 @@ def main():
     bot_total = sum(bot.seconds.values())
     header = ["seed %d; %d levels in %.0f s of wall time on %d parallel jobs (%.0f s of bot CPU, so about %.0f "
               "minutes on 2 cores)" % (args.seed, len(done), wall, args.jobs, bot_total, bot_total / 2 / 60)]
-    if args.only and os.path.exists(args.out):
+    if args.only and previous_header:
         # The levels not played again keep their figures, so the runs that measured them stay
         # named: the full run and the latest partial ones (a bounded history).
-        runs = [h for h in read_calibration(args.out)[1] if h.startswith(("seed ", "then seed "))]
+        runs = [h for h in previous_header if h.startswith(("seed ", "then seed "))]
         full = [h for h in runs if h.startswith("seed ")][-1:]
         kept = full + [h for h in runs if h.startswith("then seed ")][-8:]
         header = kept + ["then " + header[0] + ": levels " + " ".join(map(str, sorted(args.only)))]
