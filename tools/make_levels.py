@@ -775,8 +775,9 @@ def place_pickups(grid, R, weights, pickups, rng):
 # The power ball makes every hit break its brick for the rest of the volley that takes it, so that
 # volley clears most of the board and its score dwarfs the rest of the game's, whoever fired it and
 # whenever the ball happened to reach the pick-up. The boards of the hollows (5, 7, 18, 26, 34,
-# 37, 39, 42, 43, 44, 45) and the layers (49) carry none: their scores come from aim. (On the
-# ship, 36, taking it off parts the two players less, not more: it stays there.)
+# 37, 39, 42, 43, 44, 45), the anvil (47) and the layers (49) carry none: their scores come from
+# aim. Where taking it off parted the two players no further (23, 28, 31, 41) or less (36, 50), it
+# stays.
 
 LEVELS = {
     4: ("pyramid", 4, "grad:270", 0.0, "3 4"),
@@ -822,7 +823,7 @@ LEVELS = {
     44: ("keyhole", 11, "grad:270", 0.0, "3x5 4 10x2 13"),
     45: ("padlock", 11, "grad:270", 0.0, "3x5 4 12 11 4"),
     46: ("frames_open", 11, "grad:270", 0.0, "3x5 4 11x2 13 2"),
-    47: ("anvil", 11, "grad:270", 0.6, "3x6 4 12 14 5"),
+    47: ("anvil", 11, "grad:270", 0.6, "3x6 4 12 4 5"),
     48: ("arrow", 11, "grad:270", 0.8, "3x6 4 10 13 12"),
     49: ("layers", 11, "wave:1.2:0.6:0", 0.2, "3x6 4 11x2 4 2"),
     50: ("keep", 12, "grad:270", 0.4, "3x6 4 12x2 14 13 5"),
