@@ -737,9 +737,10 @@ def main():
     old = {}
     # The last calibration's lines: kept for the levels not played again, and each played level's
     # first probe (unless --fresh).
-    # Read before the first partial write below replaces the file's header.
     previous_rows, previous_header = read_calibration(args.out) if os.path.exists(args.out) else ([], [])
     previous = {r[0]: r for r in previous_rows}
+    # The runs that measured the file's lines: the last full run and the latest partial ones.
+    history = [h for h in previous_header if h.startswith(("seed ", "then seed "))]
     if args.only:
         old = dict(previous)
     if args.fresh:
@@ -763,10 +764,11 @@ def main():
             futures = [pool.submit(calibrate_level, bot, args.raw, lv, log, previous.get(lv)) for lv in order]
             for fut in concurrent.futures.as_completed(futures):
                 done.append(fut.result())
-                # Written as it goes, so that an interrupted calibration keeps what it measured.
-                partial = dict(old)
+                # Written as it goes, so that an interrupted calibration keeps what it measured,
+                # and the file's other lines and their history until their levels are measured.
+                partial = {r[0]: r for r in previous_rows}
                 partial.update({r[0]: r for r in done})
-                write_calibration(args.out, sorted(partial.values()), ["partial: %d of %d levels" % (
+                write_calibration(args.out, sorted(partial.values()), history + ["partial: %d of %d levels" % (
                     len(done), len(levels))])
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -777,12 +779,11 @@ def main():
     bot_total = sum(bot.seconds.values())
     header = ["seed %d; %d levels in %.0f s of wall time on %d parallel jobs (%.0f s of bot CPU, so about %.0f "
               "minutes on 2 cores)" % (args.seed, len(done), wall, args.jobs, bot_total, bot_total / 2 / 60)]
-    if args.only and previous_header:
+    if args.only:
         # The levels not played again keep their figures, so the runs that measured them stay
         # named: the full run and the latest partial ones (a bounded history).
-        runs = [h for h in previous_header if h.startswith(("seed ", "then seed "))]
-        full = [h for h in runs if h.startswith("seed ")][-1:]
-        kept = full + [h for h in runs if h.startswith("then seed ")][-8:]
+        full = [h for h in history if h.startswith("seed ")][-1:]
+        kept = full + [h for h in history if h.startswith("then seed ")][-8:]
         header = kept + ["then " + header[0] + ": levels " + " ".join(map(str, sorted(args.only)))]
     write_calibration(args.out, rows, header)
     write_report(os.path.join(args.report_dir, "README.md"), "clear_rate.png", rows, header, figures)
