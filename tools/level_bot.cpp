@@ -282,6 +282,30 @@ int thread_count() {
     return n;
 }
 
+// The threads the process keeps. A thread that was just joined (the headless app-services check
+// runs on one and joins it) can stay listed for a moment while it exits: the count is the one
+// that holds across a short wait.
+int settled_thread_count() {
+    int n = thread_count();
+    for (int i = 0; i < 20; ++i) {
+        usleep(1000);
+        const int again = thread_count();
+        if (again == n) break;
+        n = again;
+    }
+    return n;
+}
+
+// Whether a thread beyond the `own` ones is running now (one that is only exiting is given a
+// few milliseconds to go).
+bool extra_thread(int own) {
+    for (int i = 0; i < 20; ++i) {
+        if (thread_count() <= own) return false;
+        usleep(1000);
+    }
+    return true;
+}
+
 struct options {
     std::string dir = VB_SOURCE_DIR "/data/levels";
     model m;
@@ -389,7 +413,7 @@ run_record play_run(const options& o, int level, int run_index) {
     rec.star3 = s->star3();
     // The play scene's own threads (the serial workers of the simulated services) are fork-safe;
     // any thread beyond them would not be in the child.
-    const int own_threads = thread_count();
+    const int own_threads = settled_thread_count();
     bool can_fork = o.fork_lookahead;
     std::vector<double> fired;
     rec.rows_left = start.rows_left;
@@ -397,7 +421,7 @@ run_record play_run(const options& o, int level, int run_index) {
         const board_state before = s->state();
         rec.rows_left = std::min(rec.rows_left, before.rows_left);
         const std::vector<double> aims = candidate_aims(*s, o.m, g);
-        if (can_fork && thread_count() != own_threads) {
+        if (can_fork && extra_thread(own_threads)) {
             std::fprintf(stderr, "level_bot: a thread was started during play; looking ahead by replay\n");
             can_fork = false;
         }
