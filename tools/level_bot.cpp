@@ -282,9 +282,9 @@ int thread_count() {
     return n;
 }
 
-// The threads the process keeps. A thread that was just joined (the headless app-services check
-// runs on one and joins it) can stay listed for a moment while it exits: the count is the one
-// that holds across a short wait.
+// The threads the process keeps. A thread that was just joined (the last session's workers, say)
+// can stay listed for a moment while it exits: the count is the one that holds across a short
+// wait.
 int settled_thread_count() {
     int n = thread_count();
     for (int i = 0; i < 20; ++i) {
